@@ -1,0 +1,32 @@
+# The two commands of the quick start, and the longer jobs beside them.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all build demo test sanitize fuzz bench clean
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	bash examples/demo.sh $(BUILD)/bin
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+sanitize:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DRSF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+fuzz:
+	bash tests/fuzz/run.sh $(FUZZ_SECONDS)
+
+bench: build
+	bash bench/run.sh $(BUILD)/bin
+
+clean:
+	rm -rf $(BUILD) build-asan build-fuzz

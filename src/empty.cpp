@@ -1,0 +1,2 @@
+// Placeholder translation unit for a subsystem folder that has no sources yet.
+namespace rsf {}
