@@ -1,0 +1,6 @@
+#include "driver/cmw.h"
+
+namespace rsf {
+unsigned char* cmw = nullptr;
+RunNative runNative;
+}  // namespace rsf
