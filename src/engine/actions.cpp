@@ -1,0 +1,7 @@
+#include "engine/actions.h"
+
+namespace rsf {
+
+ReturnEntry* returnTop = nullptr;
+
+}  // namespace rsf

@@ -1,0 +1,10 @@
+#include "engine/runloop.h"
+
+namespace rsf {
+
+int32_t runMode = kModeNormal;
+bool eojRequested = false;
+bool abnormalEnd = false;
+ffc* currentInputFile = nullptr;
+
+}  // namespace rsf
