@@ -5,6 +5,5 @@ namespace rsf {
 int32_t runMode = kModeNormal;
 bool eojRequested = false;
 bool abnormalEnd = false;
-ffc* currentInputFile = nullptr;
 
 }  // namespace rsf

@@ -2,9 +2,10 @@
 // conditions to the condition evaluator and statements to the I/O or action
 // executor through the opcode dispatch table, acts on their results
 // (TIMES, STOPAFT, end of file, concatenated input, suspended mode) and
-// retires statements. Owns the run mode, the run-end flags and the current
-// input file. Leaves resolution, I/O, conditions and actions to their own
-// modules, and the summary to the reporter.
+// retires statements. Owns the run mode and the run-end flags; the current
+// input file is the I/O executor's (io.currentInput). Leaves resolution,
+// I/O, conditions and actions to their own modules, the summary to the
+// reporter.
 #pragma once
 #include <cstdint>
 
@@ -37,10 +38,6 @@ extern int32_t runMode;
 // request (EOJ, SUSP without START), or abnormally (a statement failed).
 extern bool eojRequested;
 extern bool abnormalEnd;
-
-// The file of the input being read; the listing shows its record count.
-// Null before the first I/O statement.
-extern ffc* currentInputFile;
 
 // Runs the resolved program to its end. Returns the pending error number.
 // Called once by the run driver after resolveProgram returned 0.
