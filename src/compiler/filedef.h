@@ -38,9 +38,6 @@ struct FileDefState {
   ffc* primaryInput = nullptr;         // the first input file defined
   StatementNode* primaryRead = nullptr;  // the statement that defined it
   bool intoNotAtStart = false;         // some READ INTO a position other than 1
-  // Run-wide directory defaults (OPTION SORT/SUB) for new files.
-  int32_t dirSortDefault = 0;
-  int32_t dirDepthDefault = 0;
 };
 extern FileDefState fileDefs;
 

@@ -5,23 +5,24 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/runloop.h"
+
 namespace rsf {
 
 struct ffc;
 struct StatementNode;
 
-// Executes statement s (the run loop's current statement). Result: 0 done,
-// 1 failed (an error is noted; the run ends abnormally), -1 end of file on
-// s's file.
-int ioexec(StatementNode* s);
+// Executes the current statement (program.current, opcode below 25; INSERT
+// and DELETE never get here, the compiler refuses them). Result: Done,
+// Failed (an error is noted; the run ends abnormally) or EndOfFile on the
+// statement's file (the run loop's currentInputFile).
+ExecResult ioExecute();
 
-// Notes error n and returns 1 (the run ends abnormally).
-int ioFail(int n);
+// Notes error n and returns Failed.
+ExecResult ioFail(int n);
 
-// Run-wide I/O state.
+// Run-wide I/O state (the current input file is the run loop's).
 struct IoState {
-  ffc* currentInput = nullptr;  // the file last read or named by an I/O statement
-  ffc* shownFile = nullptr;     // the file whose input count the listing shows
   unsigned char* xdsn = nullptr;  // 256-byte DSN text area (tag "xdsn"), made on first use
   unsigned char* rbaArea = nullptr;  // 8-byte RBA area (tag "rba"), made on first use
 };
