@@ -2,9 +2,10 @@
 // statements and in the installation options file. Owns the run-wide option
 // record below and the readers of the OPTION keywords; the options that live
 // in the run state of cmw (WORKLEN, fills, RC_KEYNF, NORDW, separator,
-// banner) are written there through the accessors below, and the listing
+// banner) are written there (read them through the accessors below), the
+// listing switches (NOPCTL, REPORT) into compilerState, and the listing
 // layout options (page width and depth, data width, record-length display,
-// dump characters, DUMPALL) into the listing settings.
+// dump characters, DUMPALL) into the listing settings `lst`.
 #pragma once
 #include <cstdint>
 
@@ -23,9 +24,9 @@ enum class EnvFail : unsigned char {
 struct RunOptions {
   bool noEnvVar = false;          // NOENVVAR: environment symbols off
   EnvFail envFail = EnvFail::Same;
+  int32_t contMax = 516;          // CONTMAX, the longest token; OPTION only raises it
   char* envFailText = nullptr;    // ENVFAIL 'text' (tag "env"), NUL-terminated
   int32_t envFailLen = 0;
-  int32_t contMax = 516;          // longest token; OPTION CONTMAX only raises it
   bool fileFill = false;          // FILL in recsift.nam: later files take defaultFill
   int32_t tabsIn = 0;             // default TABS for input files
   int32_t tabsOut = 0;            // default TABS for output files
@@ -36,19 +37,12 @@ struct RunOptions {
 };
 extern RunOptions runOptions;
 
-// Set by the file-definition parser once any file has been defined: a later
-// DEFDIR is error 169.
-extern bool fileDefined;
-
 // Compiles an OPTION statement (asReport: a REPORT statement). Takes no node
-// and no statement number. In the installation options file (argument count
-// still 0, see optionsFromNameFile) FILL sets the file fill and HEAD is not
-// recognised.
+// and no statement number. While the installation options file is read (the
+// driver's argument count drv.argCount is still 0) FILL sets the file fill
+// and HEAD is not recognised. DEFDIR after the first file definition is
+// error 169.
 void compileOption(bool asReport);
-
-// True while the installation options file is being read; the run driver
-// sets it around that phase.
-extern bool optionsFromNameFile;
 
 // PW, DW, PD, PRRECLEN, DUMPENC, DUMPALL. With a node (a PRINT, PLOG or LOG
 // statement) DUMPENC and DUMPALL apply to that statement only (its arg and

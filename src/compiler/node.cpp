@@ -1,0 +1,26 @@
+#include "compiler/node.h"
+
+#include "core/storage.h"
+
+namespace rsf {
+
+ProgramList program;
+
+StatementNode* newStatementNode() {
+  StatementNode* cur = program.current;
+  // A statement that compiled to nothing leaves its node for the next one.
+  if (cur != nullptr && cur->kind == kKindEmpty) return cur;
+  auto* n = static_cast<StatementNode*>(kelgcore(int32_t(sizeof(StatementNode)), 0, "CN"));
+  n->prev = cur;
+  if (cur != nullptr) {
+    n->next = cur->next;
+    if (cur->next != nullptr) cur->next->prev = n;
+    cur->next = n;
+  } else {
+    program.head = n;
+  }
+  program.current = n;
+  return n;
+}
+
+}  // namespace rsf
