@@ -1,9 +1,281 @@
 #include "engine/runloop.h"
 
+#include <array>
+#include <cstring>
+
+#include "compiler/filedef.h"
+#include "compiler/node.h"
+#include "compiler/resolve.h"
+#include "driver/cmw.h"
+#include "engine/actions.h"
+#include "engine/condeval.h"
+#include "engine/ioexec.h"
+#include "engine/lendisp.h"
+#include "fio/ffc.h"
+#include "fio/kelfio.h"
+#include "report/message.h"
+
 namespace rsf {
 
 int32_t runMode = kModeNormal;
 bool eojRequested = false;
 bool abnormalEnd = false;
+
+namespace {
+
+constexpr int kOpFirstAction = 25;
+constexpr int kOpFirstReport = 67;  // reporting and system statements count as output
+
+// Opcodes below 25 go to the I/O executor, all others to the action executor.
+constexpr std::array<Executor, 256> kExecutors = [] {
+  std::array<Executor, 256> t{};
+  for (int op = 0; op < 256; ++op) t[op] = op < kOpFirstAction ? ioExecute : actionExecute;
+  return t;
+}();
+static_assert(kExecutors.size() == 256, "one executor per opcode byte");
+
+bool isStatement(const StatementNode* n) { return n->kind >= kKindPlain && n->kind <= kKindElse; }
+bool isCondition(const StatementNode* n) { return n->kind >= kKindIf; }
+bool isReadOf(const StatementNode* n, const ffc* f) {
+  return isStatement(n) && (n->opcode == kOpRead || n->opcode == kOpDummyRead) && n->file == f;
+}
+
+// Ends the run: the loop stops at once at the end node.
+void endRun() {
+  if (program.current != nullptr) program.current->flags &= static_cast<unsigned char>(~kNfTimesActive);
+  runMode = kModeEnding;
+  program.current = program.endNode;
+}
+
+// Retires s (see retireStatement).
+int retireNode(StatementNode* s) {
+  if (s->flags & kNfRetired) return 1;
+  if (s->opcode == kOpStart) {
+    // A START in normal mode is never retired; the START statement itself
+    // takes its count back when it runs in normal mode.
+    if (runMode == kModeNormal) return 1;
+    s->flags |= kNfRetired;
+    StatementNode* h = s;
+    while (h->kind != kKindPlain && h->kind != kKindIf && h->prev != nullptr) h = h->prev;
+    for (StatementNode* n = program.head; n != nullptr; n = n->next) {
+      if (n != h && n->nextAlt == h) n->nextAlt = h->nextAlt;
+    }
+    if (h == program.startNode) program.startNode = h->nextAlt;
+  } else {
+    s->flags |= kNfRetired;
+  }
+
+  StatementNode* t = s->nextTrue;
+  StatementNode* a = s;
+  if (t != nullptr && (t->kind == kKindEmpty || t->kind == kKindPlain || t->kind == kKindIf) &&
+      s->prev != nullptr && isCondition(s->prev) && s->prev->nextFalse == t) {
+    // s is the only statement its condition chain governs: the chain goes too.
+    a = s->prev;
+    while (a->prev != nullptr && isCondition(a->prev)) a = a->prev;
+    StatementNode* before = a->prev;
+    if (before != nullptr) {
+      before->nextTrue = t;
+    } else {
+      program.firstExec = t;
+    }
+    t->prev = before;
+  }
+  StatementNode* tPrev = t != nullptr ? t->prev : nullptr;
+  for (StatementNode* n = program.head; n != nullptr; n = n->next) {
+    if (n->nextFalse == a) n->nextFalse = t;
+    if (n->nextTrue == a) n->nextTrue = t;
+    if (n->prev == a) n->prev = tPrev;
+    if (isStatement(n) && (n->opcode == kOpGoto || n->opcode == kOpGosub) &&
+        (n->file == a || n->file == s)) {
+      n->file = t;
+      // A jump to itself would loop for ever: it retires on its next run.
+      if (t == n) n->stopAft = n->execCount;
+    }
+    if (n == program.endNode) break;
+  }
+  if (program.firstExec == s) program.firstExec = t;
+
+  int inputs = 0;
+  int outputs = 0;
+  for (StatementNode* n = program.head; n != nullptr && n != program.endNode; n = n->next) {
+    if (!isStatement(n) || (n->flags & kNfRetired)) continue;
+    if (n->opcode < kOpFirstAction) {
+      if (n->selid == 0) continue;
+      if (n->opcode == kOpRead) {
+        ++inputs;
+      } else {
+        ++outputs;
+      }
+    } else if (n->opcode >= kOpFirstReport) {
+      ++outputs;
+    }
+  }
+  return inputs > 0 && outputs > 0 ? 1 : 0;
+}
+
+// The record area after the end of f: the work area when there is one,
+// else the second line buffer of cmw filled with f's fill character.
+void resetRecordAreaAfterEof(const ffc* f) {
+  int32_t area;
+  int32_t len;
+  if (runNative.workArea != nullptr) {
+    area = rsGetNative(kRsWorkLen);
+    len = f->reclen;
+    setRecordArea(runNative.workArea, area);
+  } else {
+    area = kLineBufLen;
+    len = 80;
+    std::memset(cmw + kLineBuf, f->fill, kLineBufLen);
+    setRecordArea(cmw + kLineBuf, area);
+  }
+  if (len > area) len = area;
+  setRecordLength(len);
+}
+
+// End of file on the current input file while s ran. Returns true when s
+// must run again (the next file of a concatenation takes over).
+bool endOfFile(StatementNode* s) {
+  ffc* f = io.currentInput;
+  s->flags &= static_cast<unsigned char>(~kNfTimesActive);
+  s->execCount -= 1;
+  if (f == nullptr) {
+    endRun();
+    return false;
+  }
+  f->status |= kStEndOfData;
+  fcb* run = runNative.runFcb;
+
+  ffc* n = f->next;
+  if (n != nullptr && (n->dirflags & kDfEntry)) n = n->next;
+  if (n != nullptr && (n->rdwopts & kRoCat)) {
+    for (StatementNode* m = program.head; m != nullptr; m = m->next) {
+      if (m->file != f) continue;
+      if (isStatement(m) && m->opcode >= kOpRead) {
+        m->file = n;
+      } else if (isCondition(m) && (m->cflags & kCfFileDefaulted)) {
+        m->file = n;
+        if (m->opcode == kCondEof) n->status |= kStEofTested;
+      }
+    }
+    run->curffc = f;
+    kelfio(run, kFioClose, nullptr, 0);
+    if (f->rdwopts & kRoPrimary) {
+      f->rdwopts &= static_cast<uint8_t>(~kRoPrimary);
+      n->rdwopts |= kRoPrimary;
+      fileDefs.primaryInput = n;
+      rsSetBE(kRsUxincnt, 0);
+    }
+    io.currentInput = n;
+    run->curffc = n;
+    n->rdwopts |= 0x08;  // reached through concatenation
+    return true;
+  }
+  if ((f->rdwopts & kRoPrimary) && !(f->status & kStEofTested)) {
+    endRun();
+    return false;
+  }
+  if (!(f->keepopen & kKoKeepOpen)) {
+    StatementNode* saved = program.current;
+    for (StatementNode* m = program.head; m != nullptr && m != program.endNode; m = m->next) {
+      if (!isReadOf(m, f)) continue;
+      program.current = m;
+      if (retireNode(m) == 0) runMode = kModeEnding;
+    }
+    program.current = saved;
+  }
+  resetRecordAreaAfterEof(f);
+  program.current = s->nextTrue;
+  return false;
+}
+
+// Runs statement s (kind 1-3) with its TIMES and STOPAFT rules and acts on
+// the executor's result.
+void dispatch(StatementNode* s) {
+  if (s->times > 0) {
+    s->timesLeft = s->times;
+    s->flags |= kNfTimesActive;
+  }
+  if (runMode == kModeSuspended && s->opcode != kOpStart && s != program.startNode) {
+    program.current = s->nextTrue;
+    return;
+  }
+  for (;;) {
+    s->execCount += 1;
+    if (s->stopAft > 0 && s->execCount >= s->stopAft) {
+      if (retireNode(s) == 0) runMode = kModeEnding;
+    }
+    const int32_t failedBefore = s->failCount;
+    ExecResult r = executorFor(s->opcode)();
+    // RETURN makes its GOSUB the current statement.
+    StatementNode* c = program.current;
+    switch (r) {
+      case ExecResult::Done:
+        if ((c->flags & kNfTimesActive) && --c->timesLeft > 0) {
+          s = c;
+          continue;
+        }
+        c->flags &= static_cast<unsigned char>(~kNfTimesActive);
+        program.current = c->nextTrue;
+        return;
+      case ExecResult::Failed:
+        // A failure that also counted as a field failure counts once: the
+        // summary reports it through the error message.
+        if (s->failCount > failedBefore) s->failCount -= 1;
+        rcraise(44);
+        abnormalEnd = true;
+        endRun();
+        return;
+      case ExecResult::Jump:
+        program.current = static_cast<StatementNode*>(s->file);
+        return;
+      case ExecResult::EndOfJob:
+        eojRequested = true;
+        endRun();
+        return;
+      case ExecResult::ResumeAlt:
+        program.current = s->nextAlt;
+        return;
+      case ExecResult::EndOfFile:
+        if (endOfFile(s)) continue;
+        return;
+      default:
+        logicerr(22002);
+    }
+  }
+}
+
+}  // namespace
+
+Executor executorFor(unsigned char opcode) { return kExecutors[opcode]; }
+
+int retireStatement() { return retireNode(program.current); }
+
+int runProgram() {
+  rsSetBE(kRsRetcd, 0);
+  const int32_t workLen = rsGetNative(kRsWorkLen);
+  if (runNative.workArea != nullptr) setRecordArea(runNative.workArea, workLen);
+  setRecordLength(workLen >= 1 && workLen <= 80 ? workLen : 80);
+  program.current = runMode == kModeSuspended ? program.startNode : program.firstExec;
+  if (fileDefs.primaryInput == nullptr) {
+    // Without input the program makes exactly one pass.
+    runMode -= 1;
+    if (runMode != kModeEnding) logicerr(22001);
+  }
+  while (program.current != nullptr) {
+    StatementNode* s = program.current;
+    if (isCondition(s)) {
+      evalCondition();
+    } else if (isStatement(s)) {
+      dispatch(s);
+    } else if (runMode == kModeNormal) {
+      program.current = program.firstExec;
+    } else if (runMode == kModeSuspended) {
+      program.current = program.startNode;
+    } else {
+      break;
+    }
+  }
+  return pendingError();
+}
 
 }  // namespace rsf
