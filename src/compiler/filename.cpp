@@ -13,6 +13,7 @@
 #include "core/storage.h"
 #include "driver/cmw.h"
 #include "driver/cursor.h"
+#include "driver/rundriver.h"
 #include "driver/token.h"
 #include "fio/ffc.h"
 #include "platform/paths.h"
@@ -478,7 +479,7 @@ ffc* resolveFileName() {
       case 3:
         found->streamflags |= kSfStream;
         found->stream = stdin;
-        if (fileNames.stdinIsTerminal) found->streamflags |= kSfText;
+        if (drv.consoleInput) found->streamflags |= kSfText;
         break;
       case 4:
       case 7:  // no printer stream here: standard output stands in

@@ -63,7 +63,6 @@ struct FileNameState {
   ffc* currentFile = nullptr;  // the `ffc` the last file operand named
   ffc* cardFile = nullptr;     // the CARD file, when one is named
   bool haveCardFile = false;
-  bool stdinIsTerminal = false;  // noted by the run driver at start-up
 };
 extern FileNameState fileNames;
 

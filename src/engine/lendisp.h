@@ -1,10 +1,11 @@
 // Run-time field resolution: `lendisp` turns a `FieldRef` into an address
 // and a length within the current record area, counts a field that does
 // not fit as a failure of the current statement, and keeps the pointer
-// states of the pointer table (made by resolution) that positions refer to.
-// Also owns the current record length, mirrored into UXLRECL. The record
+// table (values and states) that positions refer to. Also owns the record
+// area state that every executor reads: the current record length (mirrored
+// into UXLRECL) and the descriptor skip of the primary input. The record
 // area address and size live in the run state (runNative.recordAddr,
-// kRsRecordAreaSize); setRecordArea is resolution's.
+// kRsRecordAreaSize); resolution allocates the pointer table.
 #pragma once
 #include <cstdint>
 
@@ -21,12 +22,23 @@ struct Resolved {
 };
 extern Resolved resolved;
 
-// Pointer state bits (the pointer tables themselves are made by resolution:
-// pointerValue, pointerState): blank not set; 0x01 set; 0x02 outside the
-// record area. The I/O side stores "!" and "#", conditions '%' and '\''.
+// Pointer state bytes: blank not set; bit 0x01 set; bit 0x02 outside the
+// record area. "!" (0x21) set inside, "#" (0x23) set outside; conditions
+// store '%' and '\''.
 constexpr unsigned char kPtrUnset = ' ';
 constexpr unsigned char kPtrSet = 0x01;
 constexpr unsigned char kPtrOutside = 0x02;
+
+// The pointer table: value (offset in the record area, 1 = its first byte)
+// and state per pointer number. Pointer 0 is the default pointer, 1 DIFF.
+// Made by resolution: count + 1 slots, the last value 0xEEEE and the last
+// state 0.
+struct PointerTable {
+  int32_t* values = nullptr;
+  unsigned char* states = nullptr;
+  int32_t count = 0;  // pointer numbers 0 .. count-1
+};
+extern PointerTable pointers;
 
 // Resolves f for the current record. Fills f's `address` and `length` and
 // `resolved`. Null means failure (counted in the current statement's
@@ -50,9 +62,13 @@ int32_t recordOffset(const unsigned char* addr);
 int32_t recordLength();
 void setRecordLength(int32_t n);
 
-// Size of the current record area (the run-state field recordAreaSize);
-// setRecordAreaSize stores it there.
+// Record area: address and size (the size also in the run state).
+void setRecordArea(unsigned char* addr, int32_t size);
 int32_t recordAreaSize();
 void setRecordAreaSize(int32_t n);
+
+// Bytes of descriptor word the primary input keeps at the start of each
+// record (4, 2 or 0); set by resolution.
+extern int32_t descriptorSkip;
 
 }  // namespace rsf

@@ -1,0 +1,189 @@
+#include "engine/ioexec.h"
+
+#include <cstring>
+
+#include "compiler/fieldref.h"
+#include "compiler/filename.h"
+#include "compiler/node.h"
+#include "compiler/options.h"
+#include "driver/cmw.h"
+#include "engine/lendisp.h"
+#include "fio/ffc.h"
+#include "fio/kelfio.h"
+#include "report/message.h"
+
+namespace rsf {
+
+IoState io;
+
+namespace {
+
+constexpr char kNotFoundText[] = "--- KEY/REC NOT FOUND ---";
+constexpr int32_t kNotFoundLen = 25;
+static_assert(sizeof kNotFoundText == kNotFoundLen + 1);
+
+// The record a keyed read that found nothing hands on when it has no
+// target area: a copy, since statements may change the record in place.
+unsigned char notFoundRecord[kNotFoundLen];
+
+bool isLiteral(const FieldRef* r) { return r->posKind == kPosAbsolute; }
+
+bool intoAtStart(const FieldRef* r) {
+  return r == nullptr || (r->posKind == kPosConst && r->posValue == 0);
+}
+
+ExecResult readRecord(StatementNode* s, ffc* f, fcb* run) {
+  f->curlrecl = recordLength();
+  io.shownFile = f;
+  const int32_t workLen = rsGetNative(kRsWorkLen);
+  unsigned char* area = nullptr;
+  int32_t areaSize = 0;
+  if (workLen != 0) {
+    if (s->op4 == nullptr || lendisp(s->op4) == nullptr) return ioFail(542);
+    area = resolved.address;
+    areaSize = resolved.length;
+  }
+  // Keyed and addressed reads are refused when compiled; none reaches here.
+  if ((s->flags & kNfKeyGe) != 0 || (s->cflags & kCfKeyEqual) != 0 ||
+      (s->rflags & (kRfRba | kRfRecNo)) != 0)
+    logicerr(26002);
+
+  unsigned char* rec = kelfio(run, kFioRead, area, areaSize);
+  if (rec == nullptr && run->msg == nullptr) {
+    setRecordLength(0);
+    if ((f->status & kStNotFound) != 0) {
+      ++s->failCount;
+      rcraise(8);
+    }
+    return ExecResult::EndOfFile;
+  }
+  if (rec == nullptr) {
+    if (run->msg[0] != 'K') return ioFail(537);
+    if ((s->flags & kNfStartPos) != 0) return ioFail(544);
+    if (unsigned char rc = optRcKeyNotFound(); rc != 0) {
+      rcraise(rc);
+      ++s->failCount;
+    }
+    f->reclen = kNotFoundLen;
+    if (area != nullptr && areaSize >= kNotFoundLen) {
+      std::memcpy(area, kNotFoundText, kNotFoundLen);
+      rec = area;
+    } else {
+      std::memcpy(notFoundRecord, kNotFoundText, kNotFoundLen);
+      rec = notFoundRecord;
+    }
+  }
+
+  setRecordLength(f->reclen);
+  const bool inWorkArea = area != nullptr && rec == area;
+  if (area != nullptr && !inWorkArea && !intoAtStart(s->op4)) return ioFail(546);
+
+  // A record in the work area may be followed by the rest of the work area;
+  // one elsewhere is only as long as itself.
+  int32_t size = f->reclen;
+  if (inWorkArea && workLen > size) size = workLen;
+  if ((f->rdwopts & kRoPrimary) != 0 && io.shownFile != nullptr)
+    rsSetBE(kRsUxincnt, io.shownFile->reccount);
+  if (inWorkArea && runNative.workArea != nullptr)
+    setRecordArea(runNative.workArea, size);
+  else
+    setRecordArea(rec, size);
+  return ExecResult::Done;
+}
+
+ExecResult writeRecord(StatementNode* s, ffc* f, fcb* run) {
+  FieldRef* from = s->op4;
+  if (from == nullptr) logicerr(26004);
+  if (resolveOrFail(from) == 0) return ExecResult::Done;
+  unsigned char* addr = resolved.address;
+  int32_t len = resolved.length;
+  const int32_t pos = resolved.position;
+  if (descriptorSkip != 0 && !isLiteral(from)) {
+    int32_t skip = descriptorSkip < len ? descriptorSkip : len;
+    addr += skip;
+    len -= skip;
+  }
+  int code;
+  if (s->opcode == kOpWrite) {
+    f->reclen = len;
+    const int32_t workLen = rsGetNative(kRsWorkLen);
+    if (f->recfm == kRecfmF && len < f->lrecl && !isLiteral(from) &&
+        (from->posFlags & kFrAbsolute) == 0 && workLen != 0) {
+      // The rest of the work area from the field on, never past the area.
+      int32_t limit = workLen < recordAreaSize() ? workLen : recordAreaSize();
+      int32_t rest = limit - pos + 1;
+      if (rest > len) f->reclen = rest;
+    }
+    code = kFioWrite;
+  } else {
+    // Directory entries are not served yet, so no directory can be updated.
+    if (f->kind == kKindDir) return ioFail(565);
+    code = kFioUpdate;
+  }
+  if (kelfio(run, code, addr, f->reclen) == nullptr) return ioFail(538);
+  if ((f->rdwopts & kRoTruncated) != 0) {
+    rcraise(5);
+    f->rdwopts &= uint8_t(~kRoTruncated);
+  }
+  return ExecResult::Done;
+}
+
+ExecResult openOrClose(StatementNode* s, ffc* f, fcb* run) {
+  kelfio(run, kFioClose, nullptr, 0);
+  f->fileopts |= kFoDefer;
+  if (s->opcode == kOpClose) {
+    f->status |= kStReopen;
+    if (runNative.workArea == nullptr) {
+      unsigned char* line = cmw + kLineBuf;
+      std::memset(line, f->fill, kLineBufLen);
+      setRecordArea(line, kLineBufLen);
+      setRecordLength(80);
+    }
+    return ExecResult::Done;
+  }
+  if (kelfio(run, kFioOpen, nullptr, 0) == nullptr) return ioFail(538);
+  return ExecResult::Done;
+}
+
+}  // namespace
+
+ExecResult ioFail(int n) {
+  errnote(n);
+  return ExecResult::Failed;
+}
+
+ExecResult ioExecute() {
+  StatementNode* s = program.current;
+  if (s == nullptr || s->file == nullptr) logicerr(26003);
+  ffc* f = static_cast<ffc*>(s->file);
+  fcb* run = runNative.runFcb;
+  if (run == nullptr) logicerr(26003);
+  io.currentInput = f;
+  run->curffc = f;
+
+  if ((f->fileopts & kFoDsnName) != 0) {
+    if (s->opcode == kOpOpen) f->status |= kStReopen;
+    if ((f->status & (kStOpen | kStOpenFailed)) == 0 || (f->status & kStReopen) != 0) {
+      if (f->dsnfield == nullptr || lendisp(f->dsnfield) == nullptr) return ioFail(542);
+      if (resolved.length > kMaxNameText) return ioFail(30);
+      if (rebuildFileName(f, resolved.address, resolved.length) == nullptr)
+        return ExecResult::Failed;  // the rebuild noted its error
+      f->status &= uint8_t(~kStReopen);
+    }
+  }
+
+  switch (s->opcode) {
+    case kOpRead:
+      return readRecord(s, f, run);
+    case kOpWrite:
+    case kOpUpdate:
+      return writeRecord(s, f, run);
+    case kOpOpen:
+    case kOpClose:
+      return openOrClose(s, f, run);
+    default:
+      logicerr(26001);
+  }
+}
+
+}  // namespace rsf

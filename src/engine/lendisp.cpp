@@ -1,0 +1,465 @@
+#include "engine/lendisp.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/fieldref.h"
+#include "compiler/node.h"
+#include "core/storage.h"
+#include "driver/cmw.h"
+#include "driver/rundriver.h"
+#include "engine/ioexec.h"
+#include "fio/ffc.h"
+#include "report/listing.h"
+#include "report/message.h"
+
+namespace rsf {
+
+Resolved resolved;
+PointerTable pointers;
+int32_t descriptorSkip = 0;
+
+namespace {
+
+int32_t currentRecordLength = 0;
+
+// State of one resolution: a failure counts once, and the number of
+// absolute terms decides whether the bounds check applies.
+struct Resolution {
+  bool failed = false;
+  bool failCounted = false;
+  int useCount = 0;
+};
+Resolution res;
+
+// The text a value-of operand resolves to; callers read the number from the
+// operand's lenValue.
+constexpr char kValueText[] = "PtrVal set in lendisp.";
+
+bool currentIsCondition() {
+  const StatementNode* n = program.current;
+  return n != nullptr && n->kind >= kKindIf;
+}
+
+void failure() {
+  res.failed = true;
+  if (res.failCounted) return;
+  res.failCounted = true;
+  StatementNode* n = program.current;
+  if (n == nullptr) return;
+  ++n->failCount;
+  if (n->kind < kKindIf) rcraise(8);
+}
+
+unsigned char* areaStart() { return runNative.recordAddr; }
+
+// The file the system names DSN, FN, FSIZE, ... speak of.
+ffc* currentFile() { return runNative.runFcb != nullptr ? runNative.runFcb->curffc : nullptr; }
+
+// 1-based offset of an absolute address from the byte before the record
+// area, in full width: absolute terms need no bounds and may lie anywhere.
+int64_t absoluteBase(const void* addr) {
+  return int64_t(reinterpret_cast<intptr_t>(addr) - reinterpret_cast<intptr_t>(areaStart())) + 1;
+}
+
+unsigned char* dsnArea() {
+  if (io.xdsn == nullptr) io.xdsn = static_cast<unsigned char*>(kelgcore(256, ' ', "xdsn"));
+  unsigned char* a = io.xdsn;
+  std::memset(a, ' ', 256);
+  const ffc* f = currentFile();
+  if (f == nullptr) {
+    std::memcpy(a, "noDSN", 5);
+    return a;
+  }
+  // path, name, "." and extension, then a blank; the area holds 255 of text.
+  int n = 0;
+  auto put = [&](const char* s) {
+    if (s == nullptr) return;
+    for (; *s != '\0' && n < 255; ++s) a[n++] = static_cast<unsigned char>(*s);
+  };
+  if ((f->fileopts & kFoDsnName) != 0 && f->dsn != nullptr) {
+    put(f->dsn);
+  } else {
+    put(f->pth);
+    put(f->name);
+    if (f->ext[0] != '\0') {
+      put(".");
+      put(f->ext);
+    }
+  }
+  return a;
+}
+
+// The 31-character volume label of the current file's drive: RSF_LABEL_X
+// when set, "UNC" for a share, else "no label", blank-padded.
+unsigned char* volumeArea() {
+  static unsigned char label[32];
+  const ffc* f = currentFile();
+  if (f == nullptr) return nullptr;
+  const char* path = ((f->fileopts & kFoDsnName) != 0 && f->dsn != nullptr) ? f->dsn : f->pth;
+  if (path == nullptr || (path[0] == '\0' && f->name[0] == '\0')) return nullptr;
+  std::memset(label, ' ', 31);
+  label[31] = '\0';
+  const char* text = "no label";
+  if ((path[0] == '\\' && path[1] == '\\')) {
+    text = "UNC";
+  } else {
+    char drive = (path[0] != '\0' && path[1] == ':') ? path[0] : 'C';
+    char var[] = "RSF_LABEL_X";
+    var[10] = char(drive >= 'a' && drive <= 'z' ? drive - 32 : drive);
+    const char* env = std::getenv(var);
+    if (env != nullptr && env[0] != '\0') text = env;
+  }
+  std::size_t l = std::strlen(text);
+  if (l > 31) l = 31;
+  std::memcpy(label, text, l);
+  return label;
+}
+
+unsigned char* rbaArea() {
+  if (io.rbaArea == nullptr) io.rbaArea = static_cast<unsigned char*>(kelgcore(8, 0, "rba"));
+  const ffc* f = currentFile();
+  uint64_t v = f != nullptr ? uint64_t(f->rba) : 0;
+  for (int i = 7; i >= 0; --i) {
+    io.rbaArea[i] = static_cast<unsigned char>(v);
+    v >>= 8;
+  }
+  return io.rbaArea;
+}
+
+// Pointer k's value for a position or length term; a failure when the
+// pointer has no value (unless the caller tolerates it).
+int64_t pointerTerm(int32_t k, bool unsetFails, bool* outside) {
+  *outside = false;
+  if (pointers.values == nullptr || k < 0 || k >= pointers.count) logicerr(23003);
+  unsigned char st = pointers.states[k];
+  bool set = st != kPtrUnset && (st & kPtrSet) != 0;
+  if (!set && unsetFails) {
+    failure();
+    return -1;
+  }
+  if (set && (st & kPtrOutside) != 0) *outside = true;
+  return pointers.values[k];
+}
+
+int64_t positionOf(const FieldRef* t);
+
+// Adds an absolute term to the use count: +1, or -1 when subtracted.
+void countAbsolute(const FieldRef* t) { res.useCount += (t->posFlags & kFrNegative) ? -1 : 1; }
+
+int64_t positionOf(const FieldRef* t) {
+  int64_t base = 0;
+  bool outside = false;
+  ffc* f;
+  switch (t->posKind) {
+    case kPosConst:
+    case kPosImmediate:
+      return t->posValue;
+    case kPosInCount: {
+      const StatementNode* n = program.current;
+      f = n != nullptr ? static_cast<ffc*>(n->file) : nullptr;
+      return f != nullptr ? f->reccount : 0;
+    }
+    case kPosRc:
+      return rsGetBE(kRsRetcd);
+    case kPosLrecl:
+    case kPosLreclValue:
+      base = currentRecordLength;
+      break;
+    case kPosPtr0:
+      refreshDefaultPointer();
+      base = pointerTerm(0, true, &outside);
+      break;
+    case kPosPtr:
+    case kPosDiff:
+      base = pointerTerm(t->posBase, true, &outside);
+      break;
+    case kPosPtr0Value:
+      refreshDefaultPointer();
+      base = pointerTerm(0, !currentIsCondition(), &outside);
+      break;
+    case kPosPtrValue:
+      base = pointerTerm(t->posBase, !currentIsCondition(), &outside);
+      break;
+    case kPosFfc:
+    case kPosCmw:
+    case kPosCn:
+    case kPosKelname:
+    case kPosParm:
+    case kPosDsn:
+    case kPosFname:
+    case kPosFsize:
+    case kPosFhdr:
+    case kPosVolid:
+    case kPosRba: {
+      const void* addr = nullptr;
+      switch (t->posKind) {
+        case kPosFfc: {
+          const StatementNode* n = program.current;
+          f = (n != nullptr && n->kind < kKindIf && n->file != nullptr) ? static_cast<ffc*>(n->file)
+                                                                          : currentFile();
+          addr = f;
+          break;
+        }
+        case kPosCmw: addr = cmw; break;
+        case kPosCn: addr = program.current; break;
+        case kPosKelname: addr = cmw != nullptr ? cmw + kRunState + 64 : nullptr; break;
+        case kPosParm: addr = drv.parm; break;
+        case kPosDsn: addr = dsnArea(); break;
+        case kPosFname:
+          f = currentFile();
+          addr = f != nullptr ? static_cast<const void*>(f->ddname) : "nofname ";
+          break;
+        case kPosFsize:
+          f = currentFile();
+          addr = f != nullptr ? static_cast<const void*>(f->sizebe + 4) : nullptr;
+          break;
+        case kPosFhdr:
+          f = currentFile();
+          addr = f != nullptr ? f->mfhdr : nullptr;
+          break;
+        case kPosVolid: addr = volumeArea(); break;
+        default: addr = rbaArea() + 4; break;
+      }
+      if (addr == nullptr) {
+        failure();
+        return -1;
+      }
+      base = absoluteBase(addr);
+      countAbsolute(t);
+      break;
+    }
+    case kPosLine:
+      base = lst.pageDepth - lst.linesLeft + 1;
+      break;
+    case kPosAbsolute:
+      base = 1;
+      countAbsolute(t);
+      break;
+    default:
+      logicerr(23002);
+  }
+  if (res.failed) return -1;
+  if (outside) countAbsolute(t);
+  if ((t->posFlags & kFrNegative) != 0) base = -base;
+  if ((t->posFlags & kFrChained) != 0 && t->next != nullptr) {
+    int64_t rest = positionOf(t->next);
+    if (res.failed) return -1;
+    return base + rest;
+  }
+  return base + ((t->posFlags & kFrValueOf) != 0 ? t->posValue : t->posValue - 1);
+}
+
+int64_t lengthOf(const FieldRef* l, int64_t p, const unsigned char* addr);
+
+int64_t lengthTerms(const FieldRef* l, int64_t p, const unsigned char* addr) {
+  int64_t v;
+  bool outside;
+  switch (l->lenKind) {
+    case kLenNone:
+      return 0;  // a further term without a length part adds nothing
+    case kLenLrecl:
+    case kLenAny:
+      v = currentRecordLength;
+      break;
+    case kLenPtr0:
+      refreshDefaultPointer();
+      v = pointerTerm(0, true, &outside);
+      break;
+    case kLenPtr:
+      v = pointerTerm(l->lenBase, true, &outside);
+      break;
+    default:
+      return lengthOf(l, p, addr);
+  }
+  if (res.failed) return -1;
+  if ((l->lenFlags & kFrNegative) != 0) v = -v;
+  if ((l->lenFlags & kFrChained) != 0 && l->next != nullptr) {
+    int64_t rest = lengthTerms(l->next, p, addr);
+    if (res.failed) return -1;
+    return v + rest;
+  }
+  return v + l->lenValue;
+}
+
+int64_t lengthOf(const FieldRef* l, int64_t p, const unsigned char* addr) {
+  switch (l->lenKind) {
+    case kLenConst:
+      return l->lenValue;
+    case kLenLrecl:
+    case kLenAny:
+    case kLenPtr0:
+    case kLenPtr:
+      return lengthTerms(l, p, addr);
+    case kLenRange: {
+      const FieldRef* end = l->rangeEnd;
+      if (end == nullptr) logicerr(23004);
+      int64_t len;
+      if (end->posKind == kPosAbsolute) {
+        len = int64_t(reinterpret_cast<intptr_t>(end->address) - reinterpret_cast<intptr_t>(addr)) + 1;
+      } else {
+        int saved = res.useCount;
+        res.useCount = 0;
+        int64_t pe = positionOf(end);
+        res.useCount = saved;
+        if (res.failed) return -1;
+        len = pe - p + 1;
+      }
+      if (len < 1) {
+        failure();
+        return -1;
+      }
+      return len;
+    }
+    case kLenToEnd: {
+      int64_t rest = int64_t(recordAreaSize()) - p;
+      if (l->lenValue != 0 && l->lenValue < rest) return l->lenValue;
+      return rest;
+    }
+    case kLenOfOp1:
+    case kLenOfOp2: {
+      const StatementNode* n = program.current;
+      const FieldRef* other = n == nullptr ? nullptr : (l->lenKind == kLenOfOp1 ? n->op1 : n->op2);
+      if (other == nullptr || other == l || other->lenKind == kLenOfOp1 || other->lenKind == kLenOfOp2)
+        logicerr(23001);
+      return lengthOf(other, p, addr);
+    }
+    default:
+      logicerr(23001);
+  }
+}
+
+unsigned char* failed(FieldRef* f) {
+  f->length = -1;
+  f->address = nullptr;
+  resolved.address = nullptr;
+  resolved.length = -1;
+  resolved.position = 0;
+  return nullptr;
+}
+
+int32_t clamp32(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return int32_t(v);
+}
+
+}  // namespace
+
+int32_t recordLength() { return currentRecordLength; }
+
+void setRecordLength(int32_t n) {
+  currentRecordLength = n;
+  if (cmw != nullptr) rsSetBE(kRsUxlrecl, n);
+}
+
+void setRecordArea(unsigned char* addr, int32_t size) {
+  runNative.recordAddr = addr;
+  setRecordAreaSize(size);
+}
+
+int32_t recordAreaSize() { return cmw != nullptr ? rsGetNative(kRsRecordAreaSize) : 0; }
+void setRecordAreaSize(int32_t n) { rsSetNative(kRsRecordAreaSize, n); }
+
+int32_t recordOffset(const unsigned char* addr) {
+  uint32_t before = uint32_t(reinterpret_cast<uintptr_t>(areaStart() - 1));
+  return int32_t(uint32_t(reinterpret_cast<uintptr_t>(addr)) - before);
+}
+
+void refreshDefaultPointer() {
+  uint32_t ux = uint32_t(rsGetBE(kRsUxatptr));
+  if (ux == runNative.pointerCopy) return;
+  runNative.pointerCopy = ux;
+  if (pointers.values == nullptr || pointers.count < 1) return;
+  if (ux == 0) {
+    pointers.states[0] = kPtrUnset;
+    return;
+  }
+  // The field holds the low 32 bits of an address: the wrap-around
+  // difference from the byte before the record area is exact within 2 GiB.
+  uint32_t before = uint32_t(reinterpret_cast<uintptr_t>(areaStart() - 1));
+  int32_t off = int32_t(ux - before);
+  pointers.values[0] = off;
+  pointers.states[0] = (off >= 1 && off <= recordAreaSize()) ? '!' : '#';
+}
+
+unsigned char* lendisp(FieldRef* f) {
+  res = Resolution{};
+  int64_t p = positionOf(f);
+  if (res.failed) return failed(f);
+
+  if ((f->posFlags & kFrValueOf) != 0) {
+    f->lenValue = clamp32(p);
+    resolved.position = 1;
+    resolved.address = reinterpret_cast<unsigned char*>(const_cast<char*>(kValueText));
+    resolved.length = 4;
+    resolved.requested = 4;
+    return resolved.address;
+  }
+
+  if (f->posKind == kPosAbsolute) {
+    int64_t len = lengthOf(f, 0, f->address);
+    if (res.failed || len < 0) {
+      if (!res.failed) failure();
+      return failed(f);
+    }
+    f->length = clamp32(len);
+    resolved.address = f->address;
+    resolved.length = f->length;
+    resolved.requested = f->length;
+    resolved.position = -1;
+    return f->address;
+  }
+
+  unsigned char* addr = areaStart() + p;
+  int64_t len = lengthOf(f, p, addr);
+  if (res.failed || len < 0) {
+    if (!res.failed) failure();
+    return failed(f);
+  }
+  resolved.requested = clamp32(len);
+  if (res.useCount == 1) {
+    f->posFlags |= kFrAbsolute;
+  } else if (res.useCount != 0) {
+    failure();
+    return failed(f);
+  } else {
+    f->posFlags &= ~kFrAbsolute;
+    if (p < 0) {
+      failure();
+      return failed(f);
+    }
+    int64_t room = int64_t(recordAreaSize()) - p;
+    if (room < len) {
+      len = room;
+      if (len <= 0) {
+        failure();
+        return failed(f);
+      }
+      const StatementNode* n = program.current;
+      if (currentIsCondition()) {
+        f->address = addr;
+        f->length = clamp32(len);
+        resolved.address = nullptr;
+        resolved.length = f->length;
+        resolved.position = clamp32(p + 1);
+        return nullptr;
+      }
+      if (n != nullptr && n->opcode >= 26 && n->opcode <= 73) failure();
+    }
+  }
+  f->address = addr;
+  f->length = clamp32(len);
+  resolved.address = addr;
+  resolved.length = f->length;
+  resolved.position = clamp32(p + 1);
+  return addr;
+}
+
+int resolveOrFail(FieldRef* f) {
+  if (lendisp(f) != nullptr) return 1;
+  rcraise(8);
+  return 0;
+}
+
+}  // namespace rsf
