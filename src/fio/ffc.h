@@ -221,6 +221,15 @@ struct ffc {
 
   // The open descriptor; `handle` mirrors its number while the file is open.
   FileHandle fh;
+  // Bytes allocated for `buf` (blksize + 16, at least 256); a reopen keeps the
+  // buffer only when it is large enough and its guard text is intact.
+  int32_t bufsize = 0;
+  // Where the current record lies in the file and how many bytes it takes
+  // there (descriptor word included when the record keeps it; line end and
+  // padding excluded). UPDATE rewrites at most these bytes at this address,
+  // whatever TAB expansion or a later length change did to `reclen`.
+  int64_t recaddr = 0;
+  int32_t recsize = 0;
 };
 
 // I/O control block: one for the run (the statements' files), one more per

@@ -57,7 +57,8 @@ extern const char kMsgTabExp[];         // "TAB char expansion exceeds work area
 extern const char kMsgWriteFailed[];    // "Write failed."
 extern const char kMsgDupMfv[];         // "Dup MFV Hdr."
 extern const char kMsgUpdateFailed[];   // "UPDATE failed."
-extern const char kMsgMfvTooLong[];     // "RECFM=MFV rec len > 4095."
+extern const char kMsgDescTooLong[];    // "Rec len too long for desc word."
+extern const char kMsgReadFailed[];     // "Read failed."
 
 // The guard text that stands at offset blksize of every buffer; a reopen
 // keeps the buffer only while it is intact.
