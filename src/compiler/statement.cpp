@@ -305,6 +305,8 @@ void compileEnd() {
 void compileCancel() {
   compilerState.prevKind = kKindEnded;
   compilerState.cancelled = true;
+  // As many messages as stop the reading: the run is not started.
+  msgState.reported = 999;
 }
 
 void compileInclude() {

@@ -1,0 +1,78 @@
+// A fresh process state for compiling control statements one at a time, the
+// way the run driver hands them over: the text in the line and statement
+// buffers, tokenized with the separator, compiled, left-over tokens noted
+// as error 45.
+#pragma once
+#include <cstring>
+#include <string>
+
+#include "compiler/filedef.h"
+#include "compiler/filename.h"
+#include "compiler/node.h"
+#include "compiler/nodeprint.h"
+#include "compiler/options.h"
+#include "compiler/statement.h"
+#include "compiler/symbols.h"
+#include "compiler/verbs.h"
+#include "core/storage.h"
+#include "driver/cmw.h"
+#include "driver/rundriver.h"
+#include "driver/token.h"
+#include "driver/tokenizer.h"
+#include "report/listing.h"
+#include "report/message.h"
+
+namespace stmttest {
+
+inline void freshCompiler() {
+  using namespace rsf;
+  cmw = static_cast<unsigned char*>(kelgcore(kCmwSize, ' ', "cmw"));
+  std::memset(cmw + kRunState, 0, kCmwSize - kRunState);
+  rsSetBE(kRsRetcd, 52);
+  rsByte(kRsSeparator) = '!';
+  rsByte(kRsWorkFill) = ' ';
+  rsByte(kRsDefaultFill) = ' ';
+  rsByte(kRsBannerFlags) = kBannerOn;
+  rsByte(kRsFileDefaults) = kDefaultNoRdw;
+  runNative = RunNative{};
+  lstInitSettings();
+  resetSymbols();
+  initPointerNames();
+  resetCompilerState();
+  resetRunOptions();
+  fileDefs = FileDefState{};
+  fileNames = FileNameState{};
+  consoleUsed = false;
+  lstSetName("/dev/null");
+  drv.argCount = 1;
+  drv.controlLineCount = 1;
+  drv.positionalCount = 0;
+  msgState.reported = 0;
+  errnote(0);
+}
+
+struct Compiled {
+  int number;  // compileStatement's result
+  int error;   // pending error after the statement (45 for left-over tokens)
+};
+
+// Compiles one statement (no separator inside). commandLine: as if the
+// statement came from the command line (control-line counter 0).
+inline Compiled compileText(const std::string& text, bool commandLine = false) {
+  using namespace rsf;
+  drv.controlLineCount = commandLine ? 0 : drv.controlLineCount + 1;
+  std::string line = text + "\n";
+  std::memset(cmw + kLineBuf, ' ', kLineBufLen);
+  std::memcpy(cmw + kLineBuf + kLineText, line.c_str(), line.size() + 1);
+  std::memcpy(cmw + kStmtBuf, line.c_str(), line.size() + 1);
+  errnote(0);
+  tokenize(reinterpret_cast<char*>(cmw + kStmtBuf), static_cast<char>(rsByte(kRsSeparator)));
+  Compiled r{};
+  r.number = compileStatement();
+  if (tokState.tokensLeft > 0) errnote(45);
+  r.error = pendingError();
+  errnote(0);
+  return r;
+}
+
+}  // namespace stmttest
