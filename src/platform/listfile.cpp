@@ -1,24 +1,19 @@
 #include "platform/listfile.h"
 
+#include "platform/paths.h"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
 
 namespace rsf {
 
 int listfileCreate(const char* name) {
-  std::string native(name);
-  for (char& c : native) {
-    if (c == '\\') c = '/';
-  }
-  // A drive prefix "C:" stands for the root of the file system.
-  if (native.size() >= 2 && native[1] == ':' &&
-      ((native[0] >= 'A' && native[0] <= 'Z') || (native[0] >= 'a' && native[0] <= 'z'))) {
-    native.erase(0, 2);
-    if (native.empty() || native[0] != '/') native.insert(0, "/");
-  }
-  return ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // The listing name is in the program's path form; map it like every other
+  // file name (drives, backslashes) before asking the system.
+  char native[4096];
+  if (nativePath(name, native, sizeof native) < 0) return -1;
+  return ::open(native, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 int listfileStdout() { return STDOUT_FILENO; }
