@@ -16,6 +16,7 @@
 namespace rsf {
 
 RunOptions runOptions;
+bool optionsFromNameFile = false;
 
 namespace {
 
@@ -125,7 +126,7 @@ void readHead() {
 }  // namespace
 
 void compileOption(bool asReport) {
-  const bool nameFile = drv.argCount == 0;
+  const bool nameFile = optionsFromNameFile || drv.argCount == 0;
 
   readWorkLen(22);
 

@@ -44,6 +44,10 @@ extern RunOptions runOptions;
 // error 169.
 void compileOption(bool asReport);
 
+// Set by the run driver while it reads the installation options file; the
+// same phase as drv.argCount 0, either tells compileOption where it is.
+extern bool optionsFromNameFile;
+
 // PW, DW, PD, PRRECLEN, DUMPENC, DUMPALL. With a node (a PRINT, PLOG or LOG
 // statement) DUMPENC and DUMPALL apply to that statement only (its arg and
 // rflags); without one they change the run-wide listing settings.
