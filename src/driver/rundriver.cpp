@@ -1,5 +1,682 @@
 #include "driver/rundriver.h"
-extern "C" int rsfcall(const char*, void**) noexcept;
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/filename.h"
+#include "compiler/node.h"
+#include "compiler/options.h"
+#include "compiler/resolve.h"
+#include "compiler/statement.h"
+#include "compiler/symbols.h"
+#include "core/datearea.h"
+#include "core/diag.h"
+#include "core/storage.h"
+#include "driver/cmw.h"
+#include "driver/cursor.h"
+#include "driver/tokenizer.h"
+#include "engine/runloop.h"
+#include "fio/ffc.h"
+#include "platform/console.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "report/listing.h"
+#include "report/message.h"
+#include "report/summary.h"
+
 namespace rsf {
-int runDriver(int, char**) { return rsfcall("BR14", nullptr) == -1 ? 0 : 1; }
+
+DriverState drv;
+
+namespace {
+
+constexpr char kHeadingText[] = "RECSIFT/OS2 2.08";  // product, platform, version
+constexpr int kHeadingTextLen = 56;
+constexpr char kPrompt[] = "  Enter RECSIFT Ctl Cards...  (Use /* to end.)";
+constexpr char kBuildText[] = "362 2003/10/28 23:26";
+constexpr int kTitleBannerLen = kHeadingTextLen + 5 + 16;  // heading, blanks, date and time
+// Control text in the line buffer: bytes 10..526, the last one for the
+// terminating zero, so 516 characters including the newline.
+constexpr int kLineRoom = kLineBufLen - kLineText - 1;
+constexpr int kMaxPathEntry = 243;
+constexpr int kNameFileLines = 223;
+
+char emptyParm[1] = {0};
+bool lineTooLong = false;  // the last control line was longer than the line buffer
+
+// Option values live to the end of the process.
+std::string ctlName, lstName, logName;
+
+char* lineBuf() { return reinterpret_cast<char*>(cmw + kLineBuf); }
+char* lineText() { return lineBuf() + kLineText; }
+char* stmtBuf() { return reinterpret_cast<char*>(cmw + kStmtBuf); }
+unsigned char& eofFlag() { return cmw[kLineBuf + kLineEofFlag]; }
+char* titleLine() { return reinterpret_cast<char*>(cmw + kTitleLine); }
+
+// The title as the diagnostic stream shows it: the banner and a newline.
+void buildTitle() {
+  char* t = titleLine();
+  std::memset(t, ' ', kTitleLen);
+  std::memcpy(t, cmw + kHeadingLine + 2, kHeadingTextLen);
+  std::memcpy(t + kHeadingTextLen + 5, cmw + kDateAreaOff + 34, 16);
+  t[kTitleBannerLen] = '\n';
+  t[kTitleBannerLen + 1] = '\0';
+}
+
+std::FILE* tryOpen(const std::string& path) {
+  return path.empty() ? nullptr : openTextRead(path.c_str());
+}
+
+int32_t exitStatus(int32_t rc) {
+  // Only the low 8 bits reach the caller; a non-zero multiple of 256 must
+  // not read as success.
+  int32_t s = rc & 0xFF;
+  if (s == 0 && rc != 0) s = 255;
+  return s;
+}
+
+// ---- command line ---------------------------------------------------------
+
+struct CmdScan {
+  bool statementsFollow = false;
+  bool ctlSeen = false, lstSeen = false, logSeen = false;
+};
+
+// One file option: the value follows in the same entry after blanks and
+// '=', or is the whole next entry. Returns what of the entry is left to
+// scan again ("" when nothing).
+std::string fileOption(std::string_view e, size_t prefix, std::vector<std::string>& args, size_t& i,
+                       bool& seen, std::string& value, bool isLog) {
+  size_t p = prefix;
+  while (p < e.size() && (e[p] == ' ' || e[p] == '=')) ++p;
+  std::string v;
+  std::string rest;
+  if (p >= e.size()) {
+    if (i + 1 < args.size()) {
+      v = args[i + 1];
+      args.erase(args.begin() + long(i) + 1);
+    }
+  } else {
+    size_t q = p;
+    while (q < e.size() && e[q] != ',' && e[q] != ' ') ++q;
+    v = std::string(e.substr(p, q - p));
+    while (q < e.size() && (e[q] == ',' || e[q] == ' ')) ++q;
+    rest = std::string(e.substr(q));
+  }
+  if (seen || v.empty()) {
+    errnote(155);
+  } else {
+    value = v;
+    if (isLog) {
+      std::FILE* f = openTextWrite(value.c_str());
+      if (f == nullptr) {
+        errnote(155);
+      } else {
+        setDiag(f);
+      }
+    }
+  }
+  seen = true;
+  return rest;
+}
+
+// Takes the options out of args (entries after the program name). Entries
+// that are no options stay for the positional arguments.
+void scanOptions(std::vector<std::string>& args) {
+  CmdScan sc;
+  size_t i = 0;
+  while (i < args.size()) {
+    std::string entry = args[i];
+    size_t b = 0;
+    while (b < entry.size() && entry[b] == ' ') ++b;
+    std::string_view e = std::string_view(entry).substr(b);
+    if (!e.empty() && e[0] == '!') sc.statementsFollow = true;
+    std::string rest;
+    bool option = true;
+    std::string head(e.substr(0, 4));
+    if (head == "-cor") {
+      const char* more = nullptr;
+      std::string text(e);
+      if (parseStorageSwitch(text.c_str(), &more) == 1) {
+        if (more != nullptr) rest = more;
+      } else {
+        option = false;
+      }
+    } else if (head == "-ctl") {
+      rest = fileOption(e, 4, args, i, sc.ctlSeen, ctlName, false);
+    } else if (!e.empty() && (e[0] == '<' || static_cast<unsigned char>(e[0]) == 0xAE)) {
+      rest = fileOption(e, 1, args, i, sc.ctlSeen, ctlName, false);
+    } else if (head == "-lst") {
+      rest = fileOption(e, 4, args, i, sc.lstSeen, lstName, false);
+    } else if (head == "-log") {
+      rest = fileOption(e, 4, args, i, sc.logSeen, logName, true);
+    } else {
+      option = false;
+    }
+    if (!option) {
+      ++i;
+      continue;
+    }
+    if (sc.statementsFollow) errnote(168);
+    if (rest.empty()) {
+      args.erase(args.begin() + long(i));
+    } else {
+      args[i] = rest;  // scanned again as a further entry
+    }
+  }
+}
+
+// ---- installation options file ---------------------------------------------
+
+void readNameFile(std::FILE* f) {
+  const int cmdErr = pendingError();
+  errnote(0);
+  drv.argCount = 0;
+  rsByte(kRsSeparator) = 0;
+  optionsFromNameFile = true;
+  ii level{};
+  level.stream = f;
+  int fileErr = 0;
+  for (int line = 1; line <= kNameFileLines; ++line) {
+    if (readControlLine(&level) < 0) break;
+    std::memcpy(stmtBuf(), lineText(), std::strlen(lineText()) + 1);
+    // Each line is judged on its own, so one bad line does not block the
+    // options after it; the first error of the file stays pending.
+    errnote(0);
+    tokenize(stmtBuf(), 0);
+    if (lineTooLong) errnote(170);
+    tk* first = tokState.head;
+    bool hasFirst = first != nullptr && tkHasToken(first) && first->text != nullptr;
+    if (hasFirst && first->len >= 2 && first->text[0] == '/' && first->text[1] == '*') break;
+    if (tokState.tokenTotal > 0) {
+      tk* v = rewind();
+      bool isOpt = v != nullptr && (v->lexFlags & tk::word) != 0 && v->len >= 3 &&
+                   std::memcmp(v->text, "OPT", 3) == 0 && tokState.tokenTotal > 1;
+      bool bad = true;
+      if (isOpt && pendingError() == 0) {
+        compileStatement();
+        bad = rewind() != nullptr;
+      }
+      if (bad) std::fprintf(diag(), "Syntax err in recsift.nam :%d\n", line);
+    }
+    if (fileErr == 0) fileErr = pendingError();
+  }
+  closeText(f);
+  optionsFromNameFile = false;
+  drv.controlLineCount = 0;
+  errnote(0);
+  if (fileErr != 0) {
+    errnote(fileErr);
+  } else if (cmdErr != 0) {
+    errnote(cmdErr);
+  }
+  tokState.errorToken = nullptr;  // no statement of these is echoed
+  if (rsByte(kRsSeparator) == 0) rsByte(kRsSeparator) = '!';
+  storagePhase("eon");
+}
+
+// ---- reading loop ------------------------------------------------------------
+
+struct Pending {
+  bool have = false;         // text waits in the line buffer from byte 10
+  bool fromCommand = false;  // it is command-line text, not a control line
+  int genIncAt = -1;         // line-buffer offset of the generated INCLUDE, -1 none
+};
+
+void openBaseLevel() {
+  ii* b = static_cast<ii*>(kelgcore(int32_t(sizeof(ii)), 0, "ii"));
+  b->stream = stdin;
+  b->fileName = static_cast<char*>(kelgcore(6, 0, "iifn"));
+  std::memcpy(b->fileName, "stdin", 6);
+  drv.baseLevel = drv.currentLevel = b;
+}
+
+void putText(const char* text, int32_t len) {
+  std::memcpy(lineText(), text, size_t(len));
+  lineText()[len] = '\0';
+}
+
+void readingLoop(Pending pend) {
+  const char sep = char(rsByte(kRsSeparator));
+  bool savedFromCommand = false;
+  while (eofFlag() == 0 && compilerState.prevKind != kKindEnded) {
+    // 1. A line from the current level.
+    if (!pend.have) {
+      ii* lvl = drv.currentLevel;
+      int32_t len = lvl->stream != nullptr ? readControlLine(lvl) : -1;
+      if (len < 0) {
+        if (lvl == drv.baseLevel) break;
+        closeText(lvl->stream);
+        lvl->stream = nullptr;
+        drv.currentLevel = lvl->outer;
+        ii* out = drv.currentLevel;
+        if (out->savedText != nullptr) {
+          putText(out->savedText, out->savedLength);
+          kelgfree(out->savedText, "iibf");
+          out->savedLength = 0;
+          pend.have = true;
+          pend.fromCommand = savedFromCommand;
+        }
+        continue;
+      }
+      if (std::strcmp(lineText(), "\x1A\n") == 0) continue;
+      pend.have = true;
+      pend.fromCommand = false;
+    }
+
+    // 2. The pending text becomes the statement text.
+    char* line = lineText();
+    std::memcpy(stmtBuf(), line, std::strlen(line) + 1);
+    if (line[0] == '/' && line[1] == '*') break;
+    char* text = stmtBuf();
+    if (text[0] == '.' && text[1] == '/') text += 2;
+
+    // 3. Tokenize; cut the listed line at the separator.
+    errnote(0);
+    char* next = tokenize(text, sep);
+    if (lineTooLong && !pend.fromCommand) {
+      errnote(170);
+      lineTooLong = false;
+    }
+    int sepAt = -1;  // line-buffer offset of the separator
+    char keep0 = 0, keep1 = 0;
+    if (next != nullptr) {
+      sepAt = int(next - 1 - stmtBuf()) + kLineText + tokState.squeezed;
+      if (sepAt >= kLineBufLen - 2) sepAt = kLineBufLen - 3;  // cannot happen: text fits the buffer
+      keep0 = lineBuf()[sepAt];
+      keep1 = lineBuf()[sepAt + 1];
+      lineBuf()[sepAt] = '\n';
+      lineBuf()[sepAt + 1] = '\0';
+    }
+
+    // 4. Compile.
+    const bool generated = pend.fromCommand && pend.genIncAt == kLineText;
+    int stmtNo = compileStatement();
+    if (rewind() != nullptr) errnote(45);
+    if (pendingError() != 0) compilerState.nopCtl = false;
+
+    // 5. List it.
+    if (!compilerState.nopCtl && !generated) {
+      lstDestination(kDestListing);
+      lstprint(lineBuf(), kPtNumbered, stmtNo);
+    }
+
+    // 6. A "*>" comment goes with the numbered statement.
+    tk* c = tokState.commentToken;
+    if (stmtNo > 0 && c != nullptr && c->len >= 2 && c->text[0] == '*' && c->text[1] == '>' &&
+        program.current != nullptr) {
+      int32_t n = c->len - 2;
+      char* copy = static_cast<char*>(kelgcore(n + 1, 0, "cmnt"));
+      std::memcpy(copy, c->text + 2, size_t(n));
+      copy[n] = '\0';
+      program.current->comment = copy;
+    }
+
+    // 7. Report.
+    if (sepAt >= 0) {
+      lineBuf()[sepAt] = keep0;
+      lineBuf()[sepAt + 1] = keep1;
+    }
+    if (errprint() > 9) eofFlag() = 1;
+
+    const char* rest = sepAt >= 0 ? lineBuf() + sepAt + 1 : nullptr;
+    // 8. INCLUDE: read on from the new level; the rest of this line waits.
+    if (compilerState.includePending) {
+      compilerState.includePending = false;
+      ii* cur = drv.currentLevel;
+      kelgfree(cur->savedText, "iibf");
+      cur->savedLength = 0;
+      if (rest != nullptr) {
+        int32_t n = int32_t(std::strlen(rest));
+        cur->savedText = static_cast<char*>(kelgcore(n + 1, 0, "iibuf"));
+        std::memcpy(cur->savedText, rest, size_t(n) + 1);
+        cur->savedLength = n;
+        savedFromCommand = pend.fromCommand;
+      }
+      if (cur->inner != nullptr) drv.currentLevel = cur->inner;
+      pend.have = false;
+      continue;
+    }
+    // 9. More statements on this line.
+    if (rest == nullptr) {
+      pend.have = false;
+      continue;
+    }
+    if (rest[0] == '/' && rest[1] == '*') break;
+    if (pend.fromCommand) {
+      int shift = sepAt + 1 - kLineText;
+      std::memmove(lineText(), rest, std::strlen(rest) + 1);
+      if (pend.genIncAt >= 0) pend.genIncAt -= shift;
+    } else {
+      std::memset(lineText(), ' ', size_t(sepAt + 1 - kLineText));
+    }
+  }
+}
+
+// ---- end of compilation and the later phases ----------------------------------
+
+void finishCompilation() {
+  tokState.cur = nullptr;
+  lstDestination(kDestListing);
+  if (compilerState.suspUsed && !compilerState.startUsed) {
+    errnote(36);
+    errprint();
+  }
+  if (msgState.reported > 0 || compilerState.cancelled) {
+    lstprint(nullptr, kPtSpace, 1);
+    errnote(4);
+    errprint();
+    return;
+  }
+  if (compilerState.report) {
+    lstResetPages();
+  } else if (!compilerState.nopCtl && lst.pageDepth - lst.linesLeft > 3) {
+    lstprint(nullptr, kPtSpace, 2);
+  }
+  unsigned char& flags = rsByte(kRsBannerFlags);
+  if ((flags & kBannerOn) != 0 && (flags & kTitleWritten) == 0) {
+    std::fputs(titleLine(), diag());
+    flags |= kTitleWritten;
+  }
+  std::memset(lineBuf(), ' ', kLineText);
+  std::memset(lineText(), 0, kLineBufLen - kLineText);
+  if (fileNames.cardFile != nullptr && drv.currentLevel != nullptr) {
+    fileNames.cardFile->stream = drv.currentLevel->stream;
+    if (drv.currentLevel->stream == stdin && drv.consoleInput)
+      fileNames.cardFile->streamflags |= kSfText;
+  }
+  rsSetBE(kRsUxpd, lst.pageDepth);
+  rsSetBE(kRsUxpw, lst.pageWidth);
+  rsSetBE(kRsUxdw, lst.dataWidth);
+  storagePhase("AA");
+  if (resolveProgram() == 0) {
+    storagePhase("SS");
+    runProgram();
+  }
+  storagePhase("FF");
+  summaryReport();
+}
+
+}  // namespace
+
+// ---- start-up ----------------------------------------------------------------
+
+void startUp(const char* programPath) {
+  cmw = static_cast<unsigned char*>(kelgcore(kCmwSize, ' ', "cmw"));
+  std::memset(cmw + kRunState, 0, kCmwSize - kRunState);
+  runNative = RunNative{};
+  drv = DriverState{};
+  drv.programPath = programPath;
+  drv.parm = emptyParm;
+  tokState = TokenizerState{};
+  lstInitSettings();
+  runOptions.contMax = 516;
+
+  unsigned char* h = cmw + kHeadingLine;
+  h[0] = '\n';
+  h[1] = '\r';
+  std::memcpy(h + 2, kHeadingText, sizeof kHeadingText - 1);
+  std::memset(cmw + kUnderlineLine, '-', 20);
+
+  rsSetBE(kRsRetcd, 52);
+  rsByte(kRsWorkFill) = ' ';
+  rsByte(kRsDefaultFill) = ' ';
+  rsByte(kRsBannerFlags) = kBannerOn;
+  rsSetNative(kRsDefaultBlksize, 2048);
+  rsByte(kRsFileDefaults) = kDefaultNoRdw;
+  // Ready for statements; the run itself clears it while recsift.nam is read.
+  rsByte(kRsSeparator) = '!';
+  initPointerNames();
+  datearea(cmw + kDateAreaOff);
+  buildTitle();
+  drv.consoleInput = stdinIsConsole();
+}
+
+// ---- file search ---------------------------------------------------------------
+
+std::FILE* searchFile(const char* name) {
+  std::string n(name);
+  if (std::FILE* f = tryOpen(n)) return f;
+  char dir[1024];
+  if (programDirectory(dir, int(sizeof dir)) > 0) {
+    if (std::FILE* f = tryOpen(std::string(dir) + n)) return f;
+  } else if (drv.programPath != nullptr) {
+    std::string p(drv.programPath);
+    size_t slash = p.find_last_of('/');
+    if (slash != std::string::npos) {
+      if (std::FILE* f = tryOpen(p.substr(0, slash + 1) + n)) return f;
+    }
+  }
+  if (const char* path = std::getenv("PATH")) {
+    std::string_view all(path);
+    size_t pos = 0;
+    while (pos <= all.size()) {
+      size_t colon = all.find(':', pos);
+      size_t end = colon == std::string_view::npos ? all.size() : colon;
+      std::string_view entry = all.substr(pos, end - pos);
+      pos = end + 1;
+      if (!entry.empty()) {
+        if (entry.size() > size_t(kMaxPathEntry)) {
+          std::fprintf(diag(), "\n       Path entry > %d bytes has been ignored: %.*s", kMaxPathEntry,
+                       kMaxPathEntry + 1, entry.data());
+        } else {
+          std::string cand(entry);
+          if (cand.back() != '/') cand += '/';
+          if (std::FILE* f = tryOpen(cand + n)) return f;
+        }
+      }
+      if (colon == std::string_view::npos) break;
+    }
+  }
+  std::fprintf(diag(), "Error: %s file not found.\n", name);
+  return nullptr;
+}
+
+// ---- control input --------------------------------------------------------------
+
+ii* openIncludeLevel(const char* name, int32_t len) {
+  ii* cur = drv.currentLevel;
+  if (cur == nullptr) {
+    openBaseLevel();
+    cur = drv.currentLevel;
+  }
+  ii* lvl = cur->inner;
+  if (lvl != nullptr) {
+    closeText(lvl->stream);
+    lvl->stream = nullptr;
+    kelgfree(lvl->savedText, "iibf");
+    lvl->savedLength = 0;
+    kelgfree(lvl->fileName, "iifn");
+  } else {
+    lvl = static_cast<ii*>(kelgcore(int32_t(sizeof(ii)), 0, "ii"));
+    lvl->outer = cur;
+    cur->inner = lvl;
+  }
+  if (len < 1) {
+    if (lvl->stream == nullptr) errnote(156);
+    return lvl;
+  }
+  char* fn = static_cast<char*>(kelgcore(len + 1, 0, "iifn"));
+  std::memcpy(fn, name, size_t(len));
+  fn[len] = '\0';
+  if (len > 0 && fn[len - 1] == '\n') fn[--len] = '\0';
+  if (len > 0 && fn[len - 1] == '\r') fn[--len] = '\0';
+  for (char* p = fn; *p != '\0'; ++p)
+    if (*p == '/') *p = '\\';
+  lvl->fileName = fn;
+  char native[1024];
+  if (len < 1 || nativePath(fn, native, sizeof native) < 0 ||
+      (lvl->stream = openTextRead(native)) == nullptr)
+    errnote(156);
+  return lvl;
+}
+
+int32_t readControlLine(ii* level) {
+  char* buf = lineText();
+  int32_t len = 0;
+  bool continued = false;
+  lineTooLong = false;
+  for (;;) {
+    bool tooLong = false;
+    int got = readTextLine(level->stream, buf + len, kLineRoom - len, &tooLong);
+    if (got == 0) {
+      if (!continued) return -1;
+      break;
+    }
+    if (!continued && got == 1 && (buf[0] == 0x1A || buf[0] == 0x1C)) continue;
+    ++drv.controlLineCount;
+    if (tooLong) lineTooLong = true;
+    len += got;
+    if (len >= 2 && buf[len - 1] == '\n' && buf[len - 2] == '\r') {
+      buf[len - 2] = '\n';
+      --len;
+    }
+    if (len >= 2 && buf[len - 1] == '\n' && buf[len - 2] == '\\' && kLineRoom - (len - 2) >= 3) {
+      len -= 2;
+      continued = true;
+      continue;
+    }
+    break;
+  }
+  if (len == 0 || buf[len - 1] != '\n') {
+    if (len > 0 && buf[len - 1] == '\r') {
+      buf[len - 1] = '\n';
+    } else {
+      buf[len++] = '\n';
+    }
+  }
+  buf[len] = '\0';
+  return len;
+}
+
+// ---- the job -----------------------------------------------------------------------
+
+int runDriver(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  scanOptions(args);
+  startUp(argc > 0 ? argv[0] : nullptr);
+  if (!ctlName.empty()) drv.ctlFileName = ctlName.c_str();
+  if (!lstName.empty()) {
+    drv.lstFileName = lstName.c_str();
+    lstSetName(drv.lstFileName);
+  }
+  if (!logName.empty()) drv.logFileName = logName.c_str();
+
+  std::FILE* nam = searchFile("recsift.nam");
+  if (nam == nullptr) {
+    std::fflush(diag());
+    return 56;
+  }
+  readNameFile(nam);
+
+  // Positional arguments and the statements of the command line.
+  const char sep = char(rsByte(kRsSeparator));
+  drv.argCount = int(args.size()) + 1;
+  if (!args.empty()) {
+    static std::string parm;
+    parm = args[0];
+    drv.parm = parm.data();
+    drv.parmLen = int32_t(parm.size());
+  }
+  std::string text;
+  bool version = false;
+  bool endedBySep = false;
+  int made = 0;
+  for (const std::string& e : args) {
+    if (!e.empty() && e[0] == sep) {
+      endedBySep = true;
+      break;
+    }
+    if (e == "-V") {
+      version = true;
+      continue;
+    }
+    if (made < 9) {
+      ++made;
+      text += "EQU %";
+      text += char('0' + made);
+      text += "   ";
+      text += e;
+      text += sep;
+    }
+  }
+  drv.positionalCount = made;
+  if (!endedBySep && made > 0) text += sep;
+  if (endedBySep) {
+    // The shell has split the typed line into arguments; joined by one blank
+    // each, from the first that begins with the separator, they stand for it.
+    int first = 1;
+    while (first < argc && argv[first][0] != sep) ++first;
+    for (int i = first; i < argc; ++i) {
+      if (i > first) text += ' ';
+      text += argv[i];
+    }
+  }
+  int genAt = -1;
+  if (drv.ctlFileName != nullptr) {
+    if (!text.empty()) text += sep;
+    genAt = kLineText + int(text.size());
+    text += "INC ";
+    text += drv.ctlFileName;
+    text += sep;
+    text += "/*";
+  }
+
+  if (version) {
+    std::string banner(titleLine(), size_t(kTitleBannerLen));
+    std::fprintf(diag(), "%s          Build Level=%s (Latest change).\n", banner.c_str(), kBuildText);
+    std::fflush(diag());
+    closeText(diag());
+    return 0;
+  }
+
+  // Console prompt.
+  std::string tail = text;
+  bool prompt = drv.consoleInput && drv.ctlFileName == nullptr;
+  if (prompt && tail.size() >= 3 && tail.compare(tail.size() - 3, 3, std::string(1, sep) + "/*") == 0)
+    prompt = false;
+  if (prompt && tail.size() >= 2 && tail[tail.size() - 2] == sep && tail.back() == 'e') prompt = false;
+  if (prompt) {
+    std::fprintf(diag(), "%.*s%s\n", kTitleBannerLen + 1, titleLine(), kPrompt);
+    std::fflush(diag());
+    rsByte(kRsBannerFlags) |= kTitleWritten;
+  }
+
+  Pending pend;
+  if (!text.empty()) {
+    text += '\n';
+    if (int(text.size()) > kLineRoom) {
+      // The statements of the command line do not fit the line buffer:
+      // none of them is taken, and no control input is read.
+      errnote(170);
+      text = "/*\n";
+      genAt = -1;
+    }
+    putText(text.data(), int32_t(text.size()));
+    pend.have = true;
+    pend.fromCommand = true;
+    pend.genIncAt = genAt;
+  }
+
+  openBaseLevel();
+  lstDestination(kDestListing);
+  errprint();
+  readingLoop(pend);
+  finishCompilation();
+
+  lstprint(nullptr, kPtClose, 0);
+  std::fflush(diag());
+  if (drv.logFileName != nullptr) {
+    std::FILE* d = diag();
+    setDiag(nullptr);
+    closeText(d);
+  }
+  return exitStatus(rsGetBE(kRsRetcd));
+}
+
 }  // namespace rsf

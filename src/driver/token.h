@@ -67,6 +67,8 @@ struct TokenizerState {
   tk* commentToken = nullptr;  // the statement's comment, or null
   tk* errorToken = nullptr;    // token to underline for the pending error
   tk* lastConsumed = nullptr;  // last consumed token that is no symbol mark
+  int32_t squeezed = 0;        // bytes the doubled quotes took out of the statement text
+  int32_t serial = 0;          // counts tokenize calls: tells one statement from the next
 };
 extern TokenizerState tokState;
 
