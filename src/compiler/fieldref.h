@@ -136,9 +136,11 @@ FieldRef* fieldAlloc(FieldRef** ref);
 void freeFieldTerms(FieldRef* f);
 
 // One-line text of a FieldRef and its terms, for tests and traces:
-//   "pos=K:V[@B][flags] len=K:V[@B][flags] type=T [lit=HEX] [+term ...]"
-// e.g. "pos=1:9 len=1:5". Fields at zero are left out; a range end prints as
-// "end=(...)". Null prints "null".
+//   "pos=K:V[@B][/FF] len=K:V[@B][/FF] [type=T] [lit=HEX | cmw+N]
+//    [end=(...)] [+(term) ...]"
+// (kind:value, @pointer number, /flags in hex), e.g. "pos=1:9 len=1:5".
+// A side whose fields are all zero is left out; an all-zero record prints
+// "empty", null prints "null".
 std::string formatFieldRef(const FieldRef* f);
 
 }  // namespace rsf

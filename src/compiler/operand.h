@@ -50,23 +50,28 @@ extern uint32_t operandOptions;
 // right after a parse.
 extern uint8_t lastDataType;
 
-// Parses one operand at the cursor into *ref (allocated or cleared first;
-// see fieldAlloc) under options. Returns 0, or the parse error number; the
+// Parses one operand at the cursor into *ref (allocated when null; an
+// existing record is added to, so callers pass a fresh or cleared one)
+// under options. Returns 0, or the parse error number; the
 // error is noted with errnote unless opTentative applies, in which case the
 // tokens and *ref are restored (head zero-filled, terms released), the
 // error is cleared and only returned. An error pending before the call is
 // returned unchanged and nothing is parsed. Consumes what it accepts.
 int parseOperand(FieldRef** ref, uint32_t options);
 
-// Where a parse began: enough to give back every token taken since.
+// Where a parse began: enough to give back every token taken since. A mark
+// needs no release; it stays valid until 16 later marks have been taken
+// (undoing an older one is logicerr 7203) and only within its statement.
 struct OperandMark {
-  tk* cursor;         // tokState.cur at the start
-  tk* lastConsumed;   // tokState.lastConsumed at the start
-  int32_t tokensLeft; // tokState.tokensLeft at the start
+  tk* cursor;          // tokState.cur at the start
+  tk* lastConsumed;    // tokState.lastConsumed at the start
+  int32_t tokensLeft;  // tokState.tokensLeft at the start
+  int32_t serial;      // which snapshot of the consumed marks belongs to it
 };
 OperandMark markOperand();
-// Restores the cursor and the consumed marks of every token consumed since
-// mark, zero-fills head (when not null) and releases its further terms.
+// Restores the cursor, the counts and the consumed mark of every token of
+// the statement as they were at mark; zero-fills head (when not null) and
+// releases its further terms. The mark stays usable.
 void undoOperand(const OperandMark& mark, FieldRef* head);
 
 // Numeric operand test of a comparison: 1 when f is numeric (P, Z, or B with

@@ -88,12 +88,9 @@ struct SystemArea {
   int32_t offset;
 };
 // Exact, case-sensitive lookup of name in the system-area table; false when
-// the name is none of them.
+// the name is none of them. (Naming UXLINE or UXLINEREM in an expression
+// also switches on the listing's line counters: parseExpression does that.)
 bool findSystemArea(std::string_view name, SystemArea* area);
-
-// Set once any statement names UXLINE or UXLINEREM: the listing then keeps
-// those two run-state fields up to date after every print.
-extern bool lineCountersRequested;
 
 // Forgets every symbol and pointer name (for tests that compile several
 // programs in one process; the blocks are left to tracked storage).

@@ -1,0 +1,82 @@
+#include "compiler/fieldref.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/storage.h"
+#include "driver/cmw.h"
+#include "report/message.h"
+
+namespace rsf {
+
+FieldRef* fieldAlloc(FieldRef** ref) {
+  if (ref == nullptr) logicerr(9301);  // allocate-or-clear needs a slot
+  if (*ref == nullptr) *ref = static_cast<FieldRef*>(kelgcore(int32_t(sizeof(FieldRef)), 0, "FLD"));
+  std::memset(*ref, 0, sizeof(FieldRef));
+  return *ref;
+}
+
+void freeFieldTerms(FieldRef* f) {
+  if (f == nullptr) return;
+  FieldRef* t = f->next;
+  while (t != nullptr) {
+    FieldRef* after = t->next;
+    kelgfree(t, "fldx");
+    t = after;
+  }
+  f->next = nullptr;
+  if (f->rangeEnd != nullptr) {
+    freeFieldTerms(f->rangeEnd);
+    kelgfree(f->rangeEnd, "fldx");
+  }
+}
+
+namespace {
+
+std::string hex2(unsigned v) {
+  char buf[12];
+  std::snprintf(buf, sizeof buf, "%02x", v);
+  return buf;
+}
+
+void appendSide(std::string& s, const char* name, unsigned kind, int32_t value, int32_t base,
+                uint32_t flags) {
+  if (kind == 0 && value == 0 && base == 0 && flags == 0) return;
+  if (!s.empty()) s += ' ';
+  s += name;
+  s += '=' + std::to_string(kind) + ':' + std::to_string(value);
+  if (base != 0) s += '@' + std::to_string(base);
+  if (flags != 0) s += '/' + hex2(flags);
+}
+
+void appendTerm(std::string& s, const FieldRef* f) {
+  appendSide(s, "pos", f->posKind, f->posValue, f->posBase, f->posFlags);
+  appendSide(s, "len", f->lenKind, f->lenValue, f->lenBase, f->lenFlags);
+}
+
+}  // namespace
+
+std::string formatFieldRef(const FieldRef* f) {
+  if (f == nullptr) return "null";
+  std::string s;
+  appendTerm(s, f);
+  if (f->dataType != 0) s += " type=" + std::to_string(f->dataType);
+  if (f->address != nullptr) {
+    if (cmw != nullptr && f->address >= cmw && f->address < cmw + kCmwSize) {
+      s += " cmw+" + std::to_string(f->address - cmw);
+    } else if (f->posKind == kPosAbsolute) {
+      s += " lit=";
+      for (int32_t i = 0; i < f->length; ++i) s += hex2(f->address[i]);
+    }
+  }
+  if (f->rangeEnd != nullptr) s += " end=(" + formatFieldRef(f->rangeEnd) + ")";
+  for (const FieldRef* t = f->next; t != nullptr; t = t->next) {
+    std::string term;
+    appendTerm(term, t);
+    s += " +(" + term + ")";
+  }
+  if (s.empty()) s = "empty";
+  return s;
+}
+
+}  // namespace rsf
