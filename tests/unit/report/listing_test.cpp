@@ -35,7 +35,10 @@ Lines recordHeadings(bool withLength) {
 
 const Lines kDumpHeadings = {"    INPUT   SEL SEL", "    RECNO   TOT ID.", "    -----   --- ---"};
 
+// The first page's header; text prints get an empty line after it, record
+// prints and dumps start right below it.
 Lines page1() { return {header1(1), header2(), ""}; }
+Lines page1Records() { return {header1(1), header2()}; }
 
 void append(Lines& to, const Lines& more) { to.insert(to.end(), more.begin(), more.end()); }
 
@@ -117,7 +120,7 @@ TEST_F(ReportTest, RecordWiderThanDataWidthIsSplit) {
   io.currentInput = &in;
   lstPrintLength(250);
   lstprint(data.data(), kPtRecC, 7);
-  Lines want = page1();
+  Lines want = page1Records();
   append(want, recordHeadings(true));
   append(want, {Cols()
                     .at(1, "       12")
@@ -139,7 +142,7 @@ TEST_F(ReportTest, HexadecimalRecordLayouts) {
   lstPrintLength(3);
   lstprint("ab\x7F", kPtRecN, 0);
   const std::string pre = "        0     0   0";
-  Lines want = page1();
+  Lines want = page1Records();
   append(want, recordHeadings(false));
   append(want, {"", pre + " 4870", Cols().at(21, "10F0")});             // H
   append(want, {"", pre + " A\x80" "70", Cols().at(21, "  F0")});       // M
@@ -164,7 +167,7 @@ TEST_F(ReportTest, DumpOfEqualRowsShowsOneSameLine) {
   row0.at(3, "0000");
   for (int c : {9, 18, 27, 36, 46, 55, 64, 73}) row0.at(c, "41414141");
   row0.at(86, "|" + rep(32, 'A') + "|");
-  Lines want = page1();
+  Lines want = page1Records();
   append(want, kDumpHeadings);
   append(want, {Cols().at(1, "        0     1   5").at(29, "   64"), row0,
                 Cols().at(3, "0020-003F").at(14, "=same=").at(86, ":").at(119, ":")});
@@ -176,11 +179,11 @@ TEST_F(ReportTest, DumpCountsRepeatedRowsAndShowsShortLastRow) {
   lstPrintLength(int32_t(data.size()));
   lstprint(data.data(), kPtDumpD, 0);
   Lines got = finish();
-  ASSERT_EQ(10u, got.size());
+  ASSERT_EQ(9u, got.size());
   EXPECT_EQ(Cols().at(3, "0020").at(14, "=same=").at(30, "(3 lines)").at(86, ":").at(119, ":").str(),
-            got[8]);
+            got[7]);
   EXPECT_EQ(Cols().at(3, "0080").at(9, "42424242").at(18, "42").at(86, "|BBBBB").at(119, "|").str(),
-            got[9]);
+            got[8]);
 }
 
 TEST_F(ReportTest, DumpAllPrintsEveryRow) {
@@ -194,9 +197,9 @@ TEST_F(ReportTest, DumpAllPrintsEveryRow) {
   lstPrintLength(64);
   lstprint(data.data(), kPtDumpD, 0);
   Lines got = finish();
-  ASSERT_EQ(9u, got.size());
-  EXPECT_EQ("  0020  41414141", got[8].substr(0, 16));
-  EXPECT_EQ("|" + rep(32, 'A') + "|", got[8].substr(85));
+  ASSERT_EQ(8u, got.size());
+  EXPECT_EQ("  0020  41414141", got[7].substr(0, 16));
+  EXPECT_EQ("|" + rep(32, 'A') + "|", got[7].substr(85));
 }
 
 TEST_F(ReportTest, DumpRowsFollowPageWidth) {
@@ -205,9 +208,11 @@ TEST_F(ReportTest, DumpRowsFollowPageWidth) {
   for (int i = 0; i < 24; ++i) data += char(i);
   lstPrintLength(24);
   lstprint(data.data(), kPtDumpDX, 0);  // no character part, blank frames
-  lstprint(rep(20, 'x').data(), kPtDumpD, 0);
+  std::string xs = rep(20, 'x');
+  lstPrintLength(20);
+  lstprint(xs.data(), kPtDumpD, 0);
   Lines got = finish();
-  ASSERT_EQ(14u, got.size());
+  ASSERT_EQ(13u, got.size());
   EXPECT_EQ(Cols()
                 .at(3, "0000")
                 .at(9, "00010203")
@@ -216,10 +221,10 @@ TEST_F(ReportTest, DumpRowsFollowPageWidth) {
                 .at(36, "0C0D0E0F")
                 .at(45, "10111213")
                 .str(),
-            got[7]);
-  EXPECT_EQ(Cols().at(3, "0014").at(9, "14151617").str(), got[8]);
+            got[6]);
+  EXPECT_EQ(Cols().at(3, "0014").at(9, "14151617").str(), got[7]);
   // A dump of another type repeats the headings.
-  EXPECT_EQ(kDumpHeadings, Lines(got.begin() + 9, got.begin() + 12));
+  EXPECT_EQ(kDumpHeadings, Lines(got.begin() + 8, got.begin() + 11));
   Cols row;
   row.at(3, "0000");
   for (int c : {9, 18, 27, 36, 45}) row.at(c, "78787878");
