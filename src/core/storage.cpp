@@ -303,6 +303,8 @@ int kelgfreeBlock(void** p, const char* tag) {
   return 1;
 }
 
+StorageCounts storageCounts() { return StorageCounts{gotSeq, relCount}; }
+
 void storagePhase(const char* name) {
   if (!storageSwitches.traceGot && !storageSwitches.traceRel) return;
   std::fprintf(diag(), "\n** %s **\n", name);

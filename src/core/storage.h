@@ -71,6 +71,13 @@ int kelgcorv(const void* area, const char* where);
 // "c2h: Destn too small for source." when dst is too small.
 const char* c2h(char* dst, int dstSize, const void* src, int len);
 
+// Allocations and releases counted so far (the numbers of the trace lines).
+struct StorageCounts {
+  int32_t allocations;
+  int32_t releases;
+};
+StorageCounts storageCounts();
+
 // Writes "\n** <name> **\n" to the diagnostic stream while either trace is
 // on, so traces can be placed in the run ("eon", "AA", "SS", "FF").
 void storagePhase(const char* name);
