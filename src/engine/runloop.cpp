@@ -80,11 +80,13 @@ int retireNode(StatementNode* s) {
     }
     t->prev = before;
   }
-  StatementNode* tPrev = t != nullptr ? t->prev : nullptr;
+  // Nodes that followed a now follow what preceded it, so a later retire
+  // finds the heads and condition chains of the program as it now runs.
+  StatementNode* aPrev = a->prev;
   for (StatementNode* n = program.head; n != nullptr; n = n->next) {
     if (n->nextFalse == a) n->nextFalse = t;
     if (n->nextTrue == a) n->nextTrue = t;
-    if (n->prev == a) n->prev = tPrev;
+    if (n->prev == a) n->prev = aPrev;
     if (isStatement(n) && (n->opcode == kOpGoto || n->opcode == kOpGosub) &&
         (n->file == a || n->file == s)) {
       n->file = t;

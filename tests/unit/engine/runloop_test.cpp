@@ -115,6 +115,26 @@ TEST_F(RunLoop, RetiringTheOnlyThenStatementTakesItsCondition) {
   (void)a;
 }
 
+TEST_F(RunLoop, RetiringEveryThenStatementTakesTheCondition) {
+  // IF P 1 = ' ' / THEN W1 STOPAFT 1 / THEN W2 STOPAFT 1 / X: once both
+  // THEN statements are gone, so is the IF.
+  StatementNode* a = node(kKindIf, 1);
+  a->op1 = field(1, 1);
+  a->op2 = literal(" ");
+  StatementNode* w1 = node(kKindThen, kOpDummyWrite);
+  w1->stopAft = 1;
+  StatementNode* w2 = node(kKindThen, kOpDummyWrite);
+  w2->stopAft = 1;
+  StatementNode* x = stmt(kOpDummyWrite);
+  run();
+  EXPECT_EQ(1, w1->execCount);
+  EXPECT_EQ(1, w2->execCount);
+  EXPECT_EQ(1, x->execCount);
+  EXPECT_EQ(x, program.firstExec);
+  EXPECT_EQ(nullptr, x->prev);
+  (void)a;
+}
+
 TEST_F(RunLoop, EndOfPrimaryInputWithoutEofTestEndsAtOnce) {
   ffc* in = dummyInput();
   StatementNode* r = stmt(kOpDummyRead);
