@@ -408,6 +408,7 @@ void finishCompilation() {
 void startUp(const char* programPath) {
   cmw = static_cast<unsigned char*>(kelgcore(kCmwSize, ' ', "cmw"));
   std::memset(cmw + kRunState, 0, kCmwSize - kRunState);
+  cmw[kLineBuf + kLineEofFlag] = 0;  // the blank fill would read as end of input
   runNative = RunNative{};
   drv = DriverState{};
   drv.programPath = programPath;
