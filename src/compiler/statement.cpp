@@ -466,7 +466,9 @@ void readPrintTail(StatementNode* n) {
   if (n->op4 == nullptr) fieldAlloc(&n->op4);
   if (rewind() != nullptr) {
     if (findKeyword("FR,FROM") != nullptr) {
-      parseOperand(&n->op4, opLengthFirst | opRange | opQuoted);
+      // A FROM field: a position with a length or a range end.
+      matchKeyword("P,POS");
+      parseOperand(&n->op4, opLength | opRange | opPositionOnly | opAt | opQuoted);
     } else if (rewind() != nullptr && matchKeyword("L,LRECL,LEN,LENGTH,RECSIZE") != nullptr) {
       parseOperand(&n->op4, opLengthOnly);
     } else if (rewind() != nullptr) {

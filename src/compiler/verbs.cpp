@@ -326,6 +326,11 @@ StatementNode* compileVerb(int kind) {
   if (t != nullptr && (t->lexFlags & tk::quoted) == 0 && t->len > 0) {
     const std::string_view word(t->text, size_t(t->len));
     const char letter = t->text[0];
+    if (letter == '@') {
+      // Pointer assignment: its data operands are not supported yet.
+      refuse(n, kOpPtrAssign);
+      return n;
+    }
     for (const Verb& v : kFirstPass) {
       if (v.letter != letter) continue;
       if (v.handler == Handler::Conversion) {

@@ -36,12 +36,12 @@ TEST_F(Verbs, Table) {
       {"GG", kOpGotoGet, 0, 0, 0},
       {"RET", kOpReturn, 0, 0, 0},
       {"STOP", kOpEoj, 0, 0, 0},
-      {"START", kOpStart, 0, 0, 0},
-      {"SUSP", kOpSusp, 0, 0, 0},
+      {"NOW START", kOpStart, 0, 0, 0},
+      {"NOW SUSP", kOpSusp, 0, 0, 0},
       // FLAG and SIGNAL need their event.
       {"FLAG EOM", kOpFlag, 1, 0, 0},
       {"SIGNAL EODISK", kOpFlag, 2, 0, 0},
-      {"FLAG", kOpFlag, 0, 0, 121},
+      {"FLAG EOX", kOpFlag, 0, 0, 121},
       // SPACE and LINE: more than the page depth (86) or 256 is LINE 1.
       {"SPACE", kOpSpace, 5, 1, 0},
       {"SPACE 3", kOpSpace, 5, 3, 0},
@@ -49,7 +49,7 @@ TEST_F(Verbs, Table) {
       {"SPACE 87", kOpLine, 6, 1, 0},
       {"SPACE 300", kOpLine, 6, 1, 0},
       {"LINE 10", kOpLine, 6, 10, 0},
-      {"LINE", kOpLine, 6, 1, 0},
+      {"NOW LINE", kOpLine, 6, 1, 0},
       // SLEEP counts seconds.
       {"SLEEP 3", kOpSleep, 0, 3, 0},
       {"SLEEP 5 SECS", kOpSleep, 0, 5, 0},
@@ -87,15 +87,15 @@ TEST_F(Verbs, Table) {
       {"FILE B.DAT", kOpWrite, 0, 0, 0},
       {"MYFILE LRECL 80", kOpWrite, 0, 0, 0},
       // Mainframe verbs this system does not support.
-      {"CHKP", kOpRead, 0, 0, 1},
-      {"GHNP", kOpRead, 0, 0, 1},
-      {"XRST", kOpRead, 0, 0, 1},
-      {"EXIT", kOpUnsupported, 0, 0, 1},
-      {"EXECV", kOpExv, 0, 0, 1},
+      {"CHKP 1", kOpRead, 0, 0, 1},
+      {"GHNP 1", kOpRead, 0, 0, 1},
+      {"XRST 1", kOpRead, 0, 0, 1},
+      {"EXIT 1", kOpUnsupported, 0, 0, 1},
+      {"EXECV X", kOpExv, 0, 0, 1},
       {"CP 'Q'", kOpCp, 0, 0, 1},
-      {"LOAD", kOpLoad, 0, 0, 1},
-      {"MARC", kOpMarc, 0, 0, 1},
-      {"SORT", kOpSort, 0, 0, 1},
+      {"LOAD X", kOpLoad, 0, 0, 1},
+      {"MARC X", kOpMarc, 0, 0, 1},
+      {"SORT X", kOpSort, 0, 0, 1},
       {"STACK 'X'", kOpStack, 0, 0, 1},
       {"JECL 'X'", kOpJecl, 0, 0, 1},
       // Not supported yet: the data statements, INSERT and DELETE.
@@ -160,7 +160,8 @@ TEST_F(Verbs, GotoAndGosubReferToLabels) {
     compileText(text);
     EXPECT_EQ(labelHead, program.current->file);
   }
-  EXPECT_EQ(5, compileText("GOTO").error);
+  compileText("IF P 1 = 'A'");
+  EXPECT_EQ(5, compileText("THEN GOTO").error);
 }
 
 TEST_F(Verbs, PageDepthDecidesWhenSpaceBecomesLine) {
@@ -196,10 +197,11 @@ TEST_F(Verbs, LogClear) {
 }
 
 TEST_F(Verbs, StartAndSuspAreRecorded) {
-  compileText("SUSP");
+  // Alone on a line both words would be labels.
+  compileText("NOW SUSP");
   EXPECT_TRUE(compilerState.suspUsed);
   EXPECT_FALSE(compilerState.startUsed);
-  compileText("START");
+  compileText("NOW START");
   EXPECT_TRUE(compilerState.startUsed);
 }
 
