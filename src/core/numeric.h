@@ -33,8 +33,8 @@ int packbin64(int64_t* result, const unsigned char* packed, int n);
 int binpack(unsigned char* packed, int n, int32_t value);
 int binpack64(unsigned char* packed, int n, int64_t value);
 
-// Size of numnorm's output buffer: a sign, up to 48 characters from the
-// walk, one overpunch digit and a NUL.
+// Size of numnorm's output buffer. The text never exceeds 48 characters,
+// sign included; the rest is room for the NUL and to spare.
 constexpr int kNumNormSize = 51;
 
 // Normalises the character number text[0..n) into out as a sign and its

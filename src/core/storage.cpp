@@ -220,22 +220,26 @@ void* kelgcore(int32_t length, int32_t fill, const char* tag) {
   }
   if (fill >= 0) std::memset(block, fill & 0xFF, static_cast<size_t>(total));
 
-  unsigned char head[kGuardSize] = {};
   ++gotSeq;
-  storeInt(head + kOffSeq, gotSeq);
-  storeInt(head + kOffHdrLen, kGuardSize);
-  storeInt(head + kOffReqLen, length);
-  storeInt(head + kOffTotLen, static_cast<int32_t>(total));
-  const char* id = tagOr(tag);
-  size_t idLen = std::strlen(id);
-  if (idLen > kIdLen - 1) idLen = kIdLen - 1;
-  std::memcpy(head + kOffId, id, idLen);
-  char adr[kAdrLen];
-  adrText(adr, block);
-  std::memcpy(head + kOffAdr, adr, kAdrLen);
-  char pfx[kPfxLen];
-  pfxText(pfx, block);
-  std::memcpy(head + kOffPfx, pfx, kPfxLen);
+  // The head is built only when a guard area or the trace needs it, so an
+  // ordinary run pays for nothing but the rounding and the fill.
+  unsigned char head[kGuardSize] = {};
+  if (guard == kGuardSize || storageSwitches.traceGot) {
+    storeInt(head + kOffSeq, gotSeq);
+    storeInt(head + kOffHdrLen, kGuardSize);
+    storeInt(head + kOffReqLen, length);
+    storeInt(head + kOffTotLen, static_cast<int32_t>(total));
+    const char* id = tagOr(tag);
+    size_t idLen = std::strlen(id);
+    if (idLen > kIdLen - 1) idLen = kIdLen - 1;
+    std::memcpy(head + kOffId, id, idLen);
+    char adr[kAdrLen];
+    adrText(adr, block);
+    std::memcpy(head + kOffAdr, adr, kAdrLen);
+    char pfx[kPfxLen];
+    pfxText(pfx, block);
+    std::memcpy(head + kOffPfx, pfx, kPfxLen);
+  }
 
   if (guard == kGuardSize) {
     storePtr(head + kOffPrev, listLast);
