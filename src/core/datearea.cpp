@@ -46,7 +46,7 @@ int dateareaFrom(unsigned char* area, const LocalTime& t) {
   area[24] = ' ';
   put(area, 25, 8, "%02d/%02d/%02d", t.day, t.month, yy);
   area[33] = ' ';
-  put(area, 34, 13, "%04d/%02d/%02d ", t.year, t.month, t.day);
+  put(area, 34, 11, "%04d/%02d/%02d ", t.year, t.month, t.day);
   put(area, 45, 8, "%02d:%02d:%02d", t.hour, t.minute, t.second);
   std::memcpy(area + 53, ".0 ", 3);
 

@@ -74,7 +74,7 @@ int editmask(char* field, const char* digits, const char* mask) {
 int editnum(char* field, int32_t value, const char* mask) {
   char text[kNumWork];
   const size_t m = std::strlen(mask);
-  if (value <= 0 && m >= 11 && mask[0] != 'S' && isDigitPos(mask[m - 1])) {
+  if (value <= 0 && m >= 11 && mask[0] != 'S' && mask[m - 1] >= '0' && mask[m - 1] <= '9') {
     std::snprintf(text, sizeof text, "%" PRIu32, static_cast<uint32_t>(value));
   } else {
     std::snprintf(text, sizeof text, "%+" PRId32, value);
