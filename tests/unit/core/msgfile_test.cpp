@@ -89,9 +89,10 @@ TEST(MessageFile, LinesAreWellFormedAndInOrder) {
 }
 
 // Calls of noting routines with a literal number, the form the code base
-// uses for every error number. Add a routine here when another one takes
-// error numbers.
-const char* const kNotingRoutines[] = {"errnote"};
+// uses for every error number: errnote itself, and ioFail of the I/O
+// executor, which notes its number and fails the statement. Add a routine
+// here when another one takes error numbers to note.
+const char* const kNotingRoutines[] = {"errnote", "ioFail"};
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
@@ -148,6 +149,7 @@ TEST(MessageFile, ScannerFindsLiteralCalls) {
       {"myerrnote(12);", {}},       // another routine
       {"errnote (30) ", {30}},
       {"errnote(1 + 2)", {}},
+      {"return ioFail(542);", {542}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
