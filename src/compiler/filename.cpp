@@ -517,7 +517,7 @@ ffc* rebuildFileName(ffc* f, const unsigned char* addr, int len) {
     errnote(rc);
     return nullptr;
   }
-  char full[512];
+  char full[1024];  // room for any drive directory plus any path part
   int pl = int(std::strlen(parts.path));
   if (pl >= 2 && isDriveSpec(parts.path) && parts.path[2] != '\\') {
     char cur[256];
