@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kPrefixLen = 10;  // carriage control and statement number of the echo line
 constexpr int kJoinMax = 256;   // a joined text this long always gets its own block
+// A field of the statement tails: a position (P/POS with a length, n AT p,
+// or a position alone, whose length the tail completes).
+constexpr uint32_t kFieldOptions = opLengthFirst | opAt | opPositionOnly;
 
 bool fromControlLine() { return drv.controlLineCount > 0; }
 
@@ -442,7 +445,7 @@ void readCallParms(StatementNode* n) {
   while (rewind() != nullptr && pendingError() == 0) {
     FieldRef* f = nullptr;
     FieldRef** slot = prevTerm == nullptr ? &n->op4 : &prevTerm->next;
-    if (parseOperand(slot, opLengthFirst | opAt | opLiteral) != 0) return;
+    if (parseOperand(slot, kFieldOptions | opLiteral) != 0) return;
     f = *slot;
     if (f->lenKind == kLenNone) {
       f->lenKind = kLenConst;
@@ -463,7 +466,7 @@ void readCallParms(StatementNode* n) {
 }
 
 void readPrintTail(StatementNode* n) {
-  if (n->op4 == nullptr) fieldAlloc(&n->op4);
+  fieldAlloc(&n->op4);
   if (rewind() != nullptr) {
     if (findKeyword("FR,FROM") != nullptr) {
       // A FROM field: a position with a length or a range end.
@@ -472,7 +475,7 @@ void readPrintTail(StatementNode* n) {
     } else if (rewind() != nullptr && matchKeyword("L,LRECL,LEN,LENGTH,RECSIZE") != nullptr) {
       parseOperand(&n->op4, opLengthOnly);
     } else if (rewind() != nullptr) {
-      parseOperand(&n->op4, opLengthFirst | opAt | opQuoted);
+      parseOperand(&n->op4, kFieldOptions | opQuoted);
     }
   } else if (n->opcode >= kOpCp && n->opcode <= kOpStack && n->op4->lenKind == kLenNone) {
     errnote(95);
@@ -506,7 +509,13 @@ int statementTail(StatementNode* n) {
     case kOpWrite:
     case kOpUpdate:
     case kOpInsert:
-      if (pendingError() == 0 && rewind() != nullptr) parseOperand(&n->op4, opLengthFirst | opAt | opQuoted);
+      if (pendingError() == 0 && rewind() != nullptr) {
+        // The operand replaces the record field the file definition set.
+        fieldAlloc(&n->op4);
+        if (parseOperand(&n->op4, kFieldOptions | opQuoted) == 0 && n->op4->lenKind == kLenNone) {
+          n->op4->lenKind = kLenLrecl;
+        }
+      }
       break;
     case kOpCall:
       readCallParms(n);

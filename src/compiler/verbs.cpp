@@ -176,7 +176,17 @@ void gotoTarget(StatementNode* n) {
   }
 }
 
-int32_t countOperand() { return current() != nullptr ? readNumber() : 1; }
+// A count of lines or seconds; one when none is written. A negative count
+// has no meaning and is refused.
+int32_t countOperand() {
+  if (current() == nullptr) return 1;
+  int32_t n = readNumber();
+  if (n < 0) {
+    errnote(7);
+    return 0;
+  }
+  return n;
+}
 
 void spaceOrLine(StatementNode* n, unsigned char opcode) {
   int32_t count = countOperand();

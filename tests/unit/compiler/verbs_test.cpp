@@ -49,6 +49,7 @@ TEST_F(Verbs, Table) {
       {"SPACE 87", kOpLine, 6, 1, 0},
       {"SPACE 300", kOpLine, 6, 1, 0},
       {"LINE 10", kOpLine, 6, 10, 0},
+      {"SPACE -5", kOpSpace, 5, 0, 7},
       {"NOW LINE", kOpLine, 6, 1, 0},
       // SLEEP counts seconds.
       {"SLEEP 3", kOpSleep, 0, 3, 0},
