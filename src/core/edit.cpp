@@ -61,7 +61,8 @@ int editmask(char* field, const char* digits, const char* mask) {
   for (; i <= b; ++i) field[i] = mask[i] == '9' ? '0' : mask[i];
 
   if (signPos >= 0 && (negative || mask[signPos] != '-')) {
-    while (signPos < b && !isDigitPos(mask[signPos + 1]) && !isSignPos(mask[signPos + 1])) ++signPos;
+    while (signPos < b && !isDigitPos(mask[signPos + 1]) && !isSignPos(mask[signPos + 1]))
+      ++signPos;
     field[signPos] = sign;
   }
   if (!negative) {
@@ -129,7 +130,8 @@ char* numtext(char* buffer, int size, int64_t value) {
   char* p = buffer + size - 1;
   *p = '\0';
   // The magnitude in unsigned arithmetic, so the most negative value works.
-  uint64_t mag = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  uint64_t mag =
+      value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   do {
     if (p == buffer) return nullptr;
     *--p = static_cast<char>('0' + mag % 10);

@@ -101,8 +101,12 @@ int binaryToPacked(unsigned char* packed, int n, T value) {
 
 }  // namespace
 
-int binload(int32_t* result, const unsigned char* bytes, int n) { return loadBig(result, bytes, n); }
-int binload64(int64_t* result, const unsigned char* bytes, int n) { return loadBig(result, bytes, n); }
+int binload(int32_t* result, const unsigned char* bytes, int n) {
+  return loadBig(result, bytes, n);
+}
+int binload64(int64_t* result, const unsigned char* bytes, int n) {
+  return loadBig(result, bytes, n);
+}
 int binstore(unsigned char* bytes, int n, int32_t value) { return storeBig(bytes, n, value); }
 int binstore64(unsigned char* bytes, int n, int64_t value) { return storeBig(bytes, n, value); }
 int packbin(int32_t* result, const unsigned char* packed, int n) {
@@ -111,7 +115,9 @@ int packbin(int32_t* result, const unsigned char* packed, int n) {
 int packbin64(int64_t* result, const unsigned char* packed, int n) {
   return packedToBinary(result, packed, n);
 }
-int binpack(unsigned char* packed, int n, int32_t value) { return binaryToPacked(packed, n, value); }
+int binpack(unsigned char* packed, int n, int32_t value) {
+  return binaryToPacked(packed, n, value);
+}
 int binpack64(unsigned char* packed, int n, int64_t value) {
   return binaryToPacked(packed, n, value);
 }

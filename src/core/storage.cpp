@@ -34,8 +34,8 @@ static_assert(sizeof(void*) <= 8);
 
 constexpr int kNoRoundFrom = 64000;
 
-int32_t gotSeq = 0;    // successful allocations so far
-int32_t relCount = 0;  // kelgfree calls so far
+int32_t gotSeq = 0;                  // successful allocations so far
+int32_t relCount = 0;                // kelgfree calls so far
 unsigned char* listFirst = nullptr;  // gcorelst: heap-block starts
 unsigned char* listLast = nullptr;
 
@@ -86,7 +86,8 @@ void adrText(char* dst, const unsigned char* block) {
 const char* tagOr(const char* tag) { return tag != nullptr ? tag : "NoDesc"; }
 
 [[noreturn]] void lengthFailure(int32_t length, const char* tag) {
-  std::fprintf(diag(), "kelgcore err: lenreqd=%ld  \"%s\" \n", static_cast<long>(length), tagOr(tag));
+  std::fprintf(diag(), "kelgcore err: lenreqd=%ld  \"%s\" \n", static_cast<long>(length),
+               tagOr(tag));
   std::fflush(diag());
   std::exit(1);
 }
@@ -212,8 +213,9 @@ void* kelgcore(int32_t length, int32_t fill, const char* tag) {
   if (total < kNoRoundFrom) total = (total + 7) & ~int64_t{7};
   // The head records the total as a 32-bit number; a block it cannot
   // describe is treated as one the heap cannot give.
-  unsigned char* block =
-      total <= INT32_MAX ? static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total))) : nullptr;
+  unsigned char* block = total <= INT32_MAX
+                             ? static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total)))
+                             : nullptr;
   if (block == nullptr) {
     if (tag != nullptr) lengthFailure(length, tag);
     return nullptr;

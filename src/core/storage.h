@@ -20,7 +20,7 @@ struct StorageSwitches {
   bool keep = false;      // NR: released blocks leave the list but stay allocated
   int32_t toggle1 = 0;    // TR: release counts at which keep flips; 0 = unset
   int32_t toggle2 = 0;
-  int trCount = 0;        // TR switches seen so far
+  int trCount = 0;  // TR switches seen so far
 };
 extern StorageSwitches storageSwitches;
 

@@ -8,14 +8,14 @@
 namespace rsf {
 
 struct LocalTime {
-  int year = 0;     // four digits
-  int month = 0;    // 1-12
-  int day = 0;      // 1-31
-  int hour = 0;     // 0-23
-  int minute = 0;   // 0-59
-  int second = 0;   // 0-60
-  int weekday = 0;  // 0 = Sunday
-  int yearday = 0;  // 0-based day of the year
+  int year = 0;       // four digits
+  int month = 0;      // 1-12
+  int day = 0;        // 1-31
+  int hour = 0;       // 0-23
+  int minute = 0;     // 0-59
+  int second = 0;     // 0-60
+  int weekday = 0;    // 0 = Sunday
+  int yearday = 0;    // 0-based day of the year
   int64_t epoch = 0;  // seconds since 1970-01-01 00:00 UTC
 };
 

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string str(const unsigned char* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
+std::string str(const unsigned char* p, size_t n) {
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
 
 TEST(RsfCall, DupStrCopiesTheTextWithoutItsNul) {
   unsigned char src[] = "ABC";

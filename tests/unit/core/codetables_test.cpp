@@ -55,7 +55,8 @@ TEST(CodeTables, EbcdicSampleTranslatesToItsTextLines) {
     std::string line(kLrecl, '\0');
     std::string back(kLrecl, '\0');
     for (size_t i = 0; i < kLrecl; ++i) {
-      line[i] = static_cast<char>(kEbcdicToAscii[static_cast<unsigned char>(ebcdic[r * kLrecl + i])]);
+      line[i] =
+          static_cast<char>(kEbcdicToAscii[static_cast<unsigned char>(ebcdic[r * kLrecl + i])]);
       back[i] = static_cast<char>(kAsciiToEbcdic[static_cast<unsigned char>(line[i])]);
     }
     ASSERT_EQ(text.substr(r * (kLrecl + 1), kLrecl), line) << "record " << r + 1;

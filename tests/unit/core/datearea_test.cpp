@@ -32,7 +32,8 @@ LocalTime at(int y, int mo, int d, int h, int mi, int s, int wday, int yday, int
 }
 
 std::string text(const unsigned char* area, int from, int to) {
-  return std::string(reinterpret_cast<const char*>(area) + from, static_cast<size_t>(to - from + 1));
+  return std::string(reinterpret_cast<const char*>(area) + from,
+                     static_cast<size_t>(to - from + 1));
 }
 
 TEST(DateArea, AllFormsOfOneMoment) {
@@ -46,7 +47,7 @@ TEST(DateArea, AllFormsOfOneMoment) {
   EXPECT_EQ((Bytes{0x01, 0x40, 0x50, 0x90}), Bytes(area + 12, area + 16));
   EXPECT_EQ("01/03/24 03/01/24 2024/01/03 14:05:09.0 Wednesday  3rd January   2024/003 Wk:01 ",
             text(area, 16, 95));
-  EXPECT_EQ((Bytes{0x00, 0x00, 0xB0, 0xED}), Bytes(area + 96, area + 100));  // 45293
+  EXPECT_EQ((Bytes{0x00, 0x00, 0xB0, 0xED}), Bytes(area + 96, area + 100));   // 45293
   EXPECT_EQ((Bytes{0x00, 0x00, 0xC6, 0x15}), Bytes(area + 100, area + 104));  // 50709
   EXPECT_EQ("++++++++", text(area, 104, 111));
   EXPECT_EQ("####", text(area, 112, 115));  // nothing beyond the 112 bytes
@@ -141,20 +142,13 @@ TEST(Clock, ParseLocalTime) {
     int wday, yday;
   };
   const Case cases[] = {
-      {"2024-01-03 14:05:09", true, 3, 2},
-      {"2024-02-29 23:59:59", true, 4, 59},
-      {"2026-12-22 10:30:00", true, 2, 355},
-      {"2023-02-29 00:00:00", false, 0, 0},
-      {"2024-04-31 00:00:00", false, 0, 0},
-      {"2024-13-01 00:00:00", false, 0, 0},
-      {"2024-00-10 00:00:00", false, 0, 0},
-      {"2024-01-01 24:00:00", false, 0, 0},
-      {"2024-01-01 00:60:00", false, 0, 0},
-      {"2024-01-01 00:00", false, 0, 0},
-      {"2024-01-01T00:00:00", false, 0, 0},
-      {"2024-01-01 00:00:00 ", false, 0, 0},
-      {"24-01-01 00:00:00", false, 0, 0},
-      {"", false, 0, 0},
+      {"2024-01-03 14:05:09", true, 3, 2},   {"2024-02-29 23:59:59", true, 4, 59},
+      {"2026-12-22 10:30:00", true, 2, 355}, {"2023-02-29 00:00:00", false, 0, 0},
+      {"2024-04-31 00:00:00", false, 0, 0},  {"2024-13-01 00:00:00", false, 0, 0},
+      {"2024-00-10 00:00:00", false, 0, 0},  {"2024-01-01 24:00:00", false, 0, 0},
+      {"2024-01-01 00:60:00", false, 0, 0},  {"2024-01-01 00:00", false, 0, 0},
+      {"2024-01-01T00:00:00", false, 0, 0},  {"2024-01-01 00:00:00 ", false, 0, 0},
+      {"24-01-01 00:00:00", false, 0, 0},    {"", false, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -113,7 +113,8 @@ void scanLine(const std::string& line, std::vector<int>* numbers) {
       if (p == digits) continue;
       const size_t end = p;
       while (p < line.size() && line[p] == ' ') ++p;
-      if (p < line.size() && line[p] == ')') numbers->push_back(std::stoi(line.substr(digits, end - digits)));
+      if (p < line.size() && line[p] == ')')
+        numbers->push_back(std::stoi(line.substr(digits, end - digits)));
     }
   }
 }
@@ -121,7 +122,8 @@ void scanLine(const std::string& line, std::vector<int>* numbers) {
 std::map<int, std::string> notedNumbers() {
   std::map<int, std::string> found;  // number -> first place seen
   namespace fs = std::filesystem;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(std::string(RSF_SOURCE_DIR) + "/src")) {
+  for (const fs::directory_entry& e :
+       fs::recursive_directory_iterator(std::string(RSF_SOURCE_DIR) + "/src")) {
     const std::string ext = e.path().extension().string();
     if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
     const std::vector<std::string> lines = readLines(e.path().string());
@@ -145,8 +147,8 @@ TEST(MessageFile, ScannerFindsLiteralCalls) {
   const Case cases[] = {
       {"  return errnote(45);", {45}},
       {"if (x) errnote( 156 ); else errnote(7);", {156, 7}},
-      {"errnote(n);", {}},          // not a literal
-      {"myerrnote(12);", {}},       // another routine
+      {"errnote(n);", {}},     // not a literal
+      {"myerrnote(12);", {}},  // another routine
       {"errnote (30) ", {30}},
       {"errnote(1 + 2)", {}},
       {"return ioFail(542);", {542}},
@@ -166,7 +168,8 @@ TEST(MessageFile, EveryNotedNumberHasALine) {
   const std::map<int, std::string> noted = notedNumbers();
   ASSERT_FALSE(noted.empty()) << "no errnote calls found under " << RSF_SOURCE_DIR << "/src";
   for (const auto& [n, where] : noted) {
-    EXPECT_TRUE(have.count(n)) << "error " << n << " (noted at " << where << ") has no line in recsift.msg";
+    EXPECT_TRUE(have.count(n)) << "error " << n << " (noted at " << where
+                               << ") has no line in recsift.msg";
   }
 }
 

@@ -179,7 +179,8 @@ TEST(Packed, FromBinary) {
   }
   unsigned char buf[16];
   ASSERT_EQ(0, binpack64(buf, 10, INT64_MIN));
-  EXPECT_EQ((Bytes{0x92, 0x23, 0x37, 0x20, 0x36, 0x85, 0x47, 0x75, 0x80, 0x8D}), Bytes(buf, buf + 10));
+  EXPECT_EQ((Bytes{0x92, 0x23, 0x37, 0x20, 0x36, 0x85, 0x47, 0x75, 0x80, 0x8D}),
+            Bytes(buf, buf + 10));
   EXPECT_EQ(1, binpack64(buf, 9, INT64_MAX));
   EXPECT_EQ(kBinpackTooLong, binpack64(buf, 17, 0));
 }
@@ -190,11 +191,13 @@ TEST(CharacterNumber, Normalise) {
     const char* out;
   };
   const Case cases[] = {
-      {"12J", "-121"},   {"   ", "+0"},     {"", "+0"},           {"-00012", "-12"},
-      {"123-", "-123"},  {"123CR", "-123"}, {"1,234.50", "+123450"}, {"12{", "+120"},
-      {"12}", "-120"},   {"12A", "+121"},   {"12R", "-129"},      {"+12-", "+12"},
-      {" 1 2 3 ", "+123"}, {"0000", "+0"},  {"-0", "-0"},         {"100", "+100"},
-      {"12.J", "-12"},  // two trailing non-digits: negative, no overpunch digit
+      {"12J", "-121"},         {"   ", "+0"},    {"", "+0"},
+      {"-00012", "-12"},       {"123-", "-123"}, {"123CR", "-123"},
+      {"1,234.50", "+123450"}, {"12{", "+120"},  {"12}", "-120"},
+      {"12A", "+121"},         {"12R", "-129"},  {"+12-", "+12"},
+      {" 1 2 3 ", "+123"},     {"0000", "+0"},   {"-0", "-0"},
+      {"100", "+100"},         {"12.J", "-12"},  // two trailing non-digits: negative, no overpunch
+                                                 // digit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
