@@ -39,6 +39,10 @@ ExecResult readRecord(StatementNode* s, ffc* f, fcb* run) {
   unsigned char* area = nullptr;
   int32_t areaSize = 0;
   if (workLen != 0) {
+    // The INTO field is a place in the work area, whatever the last record
+    // was: a record too long for the work area stays in the file's buffer,
+    // and the next read must not be asked to land there.
+    if (runNative.workArea != nullptr) setRecordArea(runNative.workArea, workLen);
     if (s->op4 == nullptr || lendisp(s->op4) == nullptr) return ioFail(542);
     area = resolved.address;
     areaSize = resolved.length;

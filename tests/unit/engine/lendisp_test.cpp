@@ -204,12 +204,16 @@ TEST_F(Lendisp, DefaultPointerFollowsUxatptr) {
   EXPECT_EQ('!', pointers.states[0]);
   EXPECT_EQ(low32(record_.data() + 4), runNative.pointerCopy);
 
-  // Pointing outside the record area: an absolute term, no bounds check.
-  static unsigned char elsewhere[16] = "outside";
+  // Pointing outside the record area (here: behind its end, within 2 GiB as
+  // the 32-bit rule needs): an absolute term, no bounds check.
+  setRecordArea(record_.data(), 10);
+  unsigned char* elsewhere = record_.data() + 20;
   rsSetBE(kRsUxatptr, int32_t(low32(elsewhere)));
   unsigned char* a = lendisp(at);
   EXPECT_EQ('#', pointers.states[0]);
+  EXPECT_EQ(21, pointers.values[0]);
   EXPECT_EQ(elsewhere, a);
+  EXPECT_EQ(2, resolved.length);
   EXPECT_NE(0u, at->posFlags & kFrAbsolute);
 
   rsSetBE(kRsUxatptr, 0);
