@@ -230,6 +230,61 @@ TEST_F(SummaryTest, CommentsFailuresAndTestsOutsideTheRecord) {
   EXPECT_EQ(withHeadings(body), run());
 }
 
+TEST_F(SummaryTest, FileStatusNotes) {
+  struct Case {
+    const char* what;
+    unsigned char opcode;
+    int32_t selid;
+    uint8_t status;
+    uint8_t kind;
+    uint8_t errcode;
+    int32_t truncated;
+    Lines notes;
+  };
+  const Case cases[] = {
+      {"open failed", kOpWrite, 1, kStOpenFailed | kStOpened, kKindFile, 0, 0,
+       {Cols().at(34, "### **OPEN*FAILED** ###")}},
+      {"never opened", kOpWrite, 1, 0, kKindFile, 0, 0, {Cols().at(34, "*NOT*OPENED*")}},
+      {"write not at end is fine", kOpWrite, 1, kStOpened | kStClosed, kKindFile, 0, 0, {}},
+      {"truncated records and a VSAM error code", kOpWrite, 1, kStOpened | kStClosed, kKindVsam,
+       16, 4, {Cols().at(32, "4").at(34, "=RECORDS*TRUNCATED*"),
+               Cols().at(31, "16").at(34, "=ERROR*CODE*")}},
+      {"the START copy of the READ", kOpRead, 0, kStOpened | kStEndOfData, kKindFile, 0, 0,
+       {Cols().at(34, "*WHEN*IN*SUSP*STATE*")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ffc* f = file("F", "", 0);
+    f->status = c.status;
+    f->kind = c.kind;
+    f->errcode = c.errcode;
+    f->trunccount = c.truncated;
+    add(kKindPlain, c.opcode, c.selid, 1, f);
+    Lines got = run();
+    ASSERT_GE(got.size(), 5u + c.notes.size());
+    EXPECT_EQ(c.notes, Lines(got.begin() + 5, got.begin() + 5 + long(c.notes.size())));
+    EXPECT_EQ("", got[5 + c.notes.size()]);
+  }
+}
+
+TEST_F(SummaryTest, StartsNewPageWhenFewerThan12LinesAreLeft) {
+  add(kKindPlain, kOpPrint, 1, 1);
+  lst.pageDepth = 20;
+  lstprint("A", kPtLine, 0);  // 16 lines left: the summary stays on the page
+  summaryReport();
+  lstprint("B", kPtLine, 0);  // 9 left
+  summaryReport();
+  Lines got = finish();
+  ASSERT_EQ(20u, got.size());
+  EXPECT_EQ("A", got[3]);
+  EXPECT_EQ("SUMMARY..", got[5]);
+  EXPECT_EQ("B", got[10]);
+  EXPECT_EQ(header1(2, '\f'), got[11]);
+  EXPECT_EQ("SUMMARY..", got[15]);
+}
+
 TEST_F(SummaryTest, WtoFileTotalGoesToDiagnosticStream) {
   ffc* out = file("OUT", "DAT", 1234);
   out->accessopts = kAoWto;
