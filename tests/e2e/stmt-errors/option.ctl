@@ -1,0 +1,1 @@
+OPTION PW=50
