@@ -1,0 +1,4 @@
+READ \
+in.dat
+./ PRINT
+

@@ -1,0 +1,2 @@
+READ in.dat!PRINT!/*
+BOGUS LINE NOT READ

@@ -1,0 +1,12 @@
+PRINT 'x
+PRINT 'x
+PRINT 'x
+PRINT 'x
+PRINT 'x
+PRINT 'x
+PRINT 'x
+PRINT 'x
+PRINT 'x
+PRINT 'x
+PRINT 'x
+PRINT

@@ -1,0 +1,1 @@
+INC inner.ctl!PRINT
