@@ -91,7 +91,8 @@ unsigned char* dsnArea() {
 }
 
 // The 31-character volume label of the current file's drive: RSF_LABEL_X
-// when set, "UNC" for a share, else "no label", blank-padded.
+// when set (without its first '.'), "UNC" for a share, else "no label",
+// blank-padded.
 unsigned char* volumeArea() {
   static unsigned char label[32];
   const ffc* f = currentFile();
@@ -110,9 +111,16 @@ unsigned char* volumeArea() {
     const char* env = std::getenv(var);
     if (env != nullptr && env[0] != '\0') text = env;
   }
-  std::size_t l = std::strlen(text);
-  if (l > 31) l = 31;
-  std::memcpy(label, text, l);
+  // The label keeps its text without its first '.'.
+  std::size_t n = 0;
+  bool dotDropped = false;
+  for (const char* c = text; *c != '\0' && n < 31; ++c) {
+    if (*c == '.' && !dotDropped) {
+      dotDropped = true;
+      continue;
+    }
+    label[n++] = static_cast<unsigned char>(*c);
+  }
   return label;
 }
 

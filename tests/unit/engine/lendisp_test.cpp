@@ -3,6 +3,9 @@
 // a failure, pointer states and the refresh of the default pointer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "compiler/symbols.h"
 #include "run_fixture.h"
 
@@ -177,6 +180,28 @@ TEST_F(Lendisp, ValuesLiteralsAndSystemAreas) {
   a = lendisp(fn);
   ASSERT_NE(nullptr, a);
   EXPECT_EQ(0, std::memcmp(a, "INFILE  ", 8));
+
+  // The volume label of the file's drive, and the low bytes of its size.
+  FieldRef* vol = field(1, 31);
+  vol->posKind = kPosVolid;
+  vol->posValue = 0;
+  unsetenv("RSF_LABEL_C");
+  a = lendisp(vol);
+  ASSERT_NE(nullptr, a);
+  EXPECT_EQ("no label" + std::string(23, ' '), std::string(reinterpret_cast<char*>(a), 31));
+  setenv("RSF_LABEL_C", "WORK.DISK", 1);
+  a = lendisp(vol);
+  ASSERT_NE(nullptr, a);
+  EXPECT_EQ("WORKDISK" + std::string(23, ' '), std::string(reinterpret_cast<char*>(a), 31));
+  unsetenv("RSF_LABEL_C");
+  f->sizebe[4] = 0x01;
+  f->sizebe[7] = 0x02;
+  FieldRef* size = field(1, 4);
+  size->posKind = kPosFsize;
+  size->posValue = 0;
+  a = lendisp(size);
+  ASSERT_NE(nullptr, a);
+  EXPECT_EQ(0, std::memcmp(a, "\x01\x00\x00\x02", 4));
 
   // RC as a position in a condition is the return code itself.
   program.current = node(kKindIf, 0);
