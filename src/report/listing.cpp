@@ -510,6 +510,8 @@ void lstInitSettings() {
   lst.lineCounters = false;
   lst.printLen = 0;
   lst.listName = nullptr;
+  // A second start-up (tests run several jobs) lets go of the old listing.
+  if (lstFd >= 0) listfileClose(lstFd);
   lstFd = -1;
   lstClosed = false;
   firstPageDone = false;
