@@ -644,10 +644,6 @@ LabelEntry* compileLabel(bool define) {
   for (; e != nullptr; last = e, e = e->next) {
     if (int(std::strlen(e->name)) == len && std::memcmp(e->name, name, size_t(len)) == 0) break;
   }
-  if (e != nullptr && define && e->node != nullptr) {
-    errnote(82);
-    return nullptr;
-  }
   if (e == nullptr) {
     e = static_cast<LabelEntry*>(kelgcore(int32_t(sizeof(LabelEntry)), 0, labelHead == nullptr ? "lb1" : "lb"));
     e->name = static_cast<char*>(kelgcore(len + 1, 0, "lbn"));
@@ -667,7 +663,13 @@ LabelEntry* compileLabel(bool define) {
       retire(p, true);
     }
   }
-  if (define) e->node = program.current;
+  if (define) {
+    if (e->node != nullptr) {
+      errnote(82);  // marks the name just consumed
+      return nullptr;
+    }
+    e->node = program.current;
+  }
   return e;
 }
 
