@@ -354,7 +354,7 @@ void numbered(const void* data, int32_t value) {
 // Columns 1-20 of a record print or dump: input record count, execution
 // count, statement number.
 void prefix() {
-  const ffc* in = io.currentInput;
+  const ffc* in = io.shownFile;
   const StatementNode* s = program.current;
   editnum(col(1), in != nullptr ? in->reccount : 0, "000000009");
   editnum(col(10), s != nullptr ? s->execCount : 0, "000009");

@@ -117,7 +117,7 @@ TEST_F(ReportTest, RecordWiderThanDataWidthIsSplit) {
   program.current = &s;
   ffc in;
   in.reccount = 12;
-  io.currentInput = &in;
+  io.shownFile = &in;
   lstPrintLength(250);
   lstprint(data.data(), kPtRecC, 7);
   Lines want = page1Records();

@@ -77,6 +77,7 @@ class ReportTest : public ::testing::Test {
     lstSetName(path_.c_str());
     program = ProgramList{};
     io.currentInput = nullptr;
+    io.shownFile = nullptr;
     diagFile_ = std::tmpfile();
     setDiag(diagFile_);
   }
