@@ -149,6 +149,8 @@ ExecResult openOrClose(StatementNode* s, ffc* f, fcb* run) {
   return ExecResult::Done;
 }
 
+ExecResult execute(StatementNode* s, ffc* f, fcb* run);
+
 }  // namespace
 
 ExecResult ioFail(int n) {
@@ -162,9 +164,20 @@ ExecResult ioExecute() {
   ffc* f = static_cast<ffc*>(s->file);
   fcb* run = runNative.runFcb;
   if (run == nullptr) logicerr(26003);
+  // While the statement runs its file is the current one, so that a failure
+  // ending the run names it. A WRITE, UPDATE, OPEN or CLOSE that succeeds
+  // hands the place back to the input file, whose count the listing shows.
+  ffc* input = io.currentInput;
   io.currentInput = f;
   run->curffc = f;
+  ExecResult r = execute(s, f, run);
+  if (r == ExecResult::Done && s->opcode != kOpRead) io.currentInput = input;
+  return r;
+}
 
+namespace {
+
+ExecResult execute(StatementNode* s, ffc* f, fcb* run) {
   if ((f->fileopts & kFoDsnName) != 0) {
     if (s->opcode == kOpOpen) f->status |= kStReopen;
     if ((f->status & (kStOpen | kStOpenFailed)) == 0 || (f->status & kStReopen) != 0) {
@@ -190,4 +203,5 @@ ExecResult ioExecute() {
   }
 }
 
+}  // namespace
 }  // namespace rsf

@@ -75,6 +75,13 @@ TEST_F(IoExec, ReadsRecordsUntilEndOfFile) {
     EXPECT_EQ(4, recordAreaSize());
   }
   EXPECT_EQ(3, rsGetBE(kRsUxincnt));
+  // A successful WRITE leaves the input file current: its count is the one
+  // the listing shows.
+  ffc* out = diskFile("OUT", "DAT", kOpenOutput, kRecfmF, 4);
+  StatementNode* w = stmt(kOpWrite);
+  w->file = out;
+  w->op4 = field(1, 4);
+  ASSERT_EQ(ExecResult::Done, run(w));
   EXPECT_EQ(in, io.currentInput);
   EXPECT_EQ(in, io.shownFile);
   EXPECT_EQ(ExecResult::EndOfFile, run(r));
@@ -160,6 +167,7 @@ TEST_F(IoExec, FailuresEndTheRun) {
   w->op4 = field(1, 4);
   EXPECT_EQ(ExecResult::Failed, run(w));
   EXPECT_EQ(538, pendingError());
+  EXPECT_EQ(out, io.currentInput);  // the message names the file that failed
   errnote(0);
 
   // A FROM field outside the record: nothing written, return code 8.
