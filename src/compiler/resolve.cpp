@@ -268,6 +268,9 @@ int openAtStart(ffc* f) {
   run->curffc = f;
   if (kelfio(run, kFioOpen, nullptr, 0) == nullptr) {
     kelgfree(f->buf, "ffbfof");
+    // The message names the file whose open failed, with the reason the
+    // record I/O library gave.
+    io.currentInput = f;
     return errnote(571);
   }
   return 0;
