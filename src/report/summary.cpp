@@ -202,7 +202,9 @@ void commentAndFailure(const StatementNode* s, bool withComment) {
     put(22, s->comment);
     flush();
   }
-  if (s->failCount != 0) {
+  // Only a statement that failed gets the note; a count that a faulty
+  // caller took below zero shows nothing rather than a negative count.
+  if (s->failCount > 0) {
     put(26, "(***nn RETCD=8***)");
     edit(27, s->failCount, "00099");
     for (int c = 27; c <= 29; ++c) {
@@ -301,7 +303,7 @@ int summaryReport() {
     if (!isStatement(s)) continue;
     if (!isIoStatement(s)) {
       if ((group.pending && group.seltot != s->execCount) || s->comment != nullptr ||
-          s->failCount != 0) {
+          s->failCount > 0) {
         flush();
       }
       if (!group.pending) startGroup(s->selid, s->execCount);

@@ -215,13 +215,14 @@ TEST_F(SummaryTest, NopsumKeepsWarningsAndAbnormalEnd) {
 }
 
 TEST_F(SummaryTest, CommentsFailuresAndTestsOutsideTheRecord) {
+  add(kKindPlain, kOpPrint, 1, 4)->failCount = -1;  // never failed: no note
   add(kKindPlain, kOpPrint, 2, 4);
   char note[] = "MY NOTE";
   add(kKindPlain, kOpPrint, 3, 4)->comment = note;
   add(kKindPlain, kOpPrint, 4, 4)->failCount = 123;
   add(kKindIf, 0, -5, 2);
   add(kKindThen, kOpPrint, 5, 2);
-  Lines body = {Cols().at(1, "    2").at(19, "4"),
+  Lines body = {Cols().at(1, "    1----2").at(19, "4"),
                 Cols().at(1, "    3").at(19, "4").at(22, "MY NOTE"),
                 Cols().at(1, "    4").at(19, "4").at(26, "(**123 RETCD=8***)"),
                 Cols().at(1, "    0").at(19, "2").at(21, "POS OUTSIDE REC/WORKA - TEST FAILED"),
