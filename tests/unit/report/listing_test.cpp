@@ -5,6 +5,8 @@
 
 #include "compiler/fieldref.h"
 #include "core/numeric.h"
+#include "engine/lendisp.h"
+#include "report/message.h"
 #include "fio/ffc.h"
 #include "report_fixture.h"
 
@@ -283,6 +285,39 @@ TEST_F(ReportTest, TerminalEchoCutsWholeRecordsTo80) {
   want.push_back("abc");
   EXPECT_EQ(want, finish());
   EXPECT_EQ(rep(80, 'x') + "\n" + data + "\nabc\n", diagText());
+}
+
+TEST_F(ReportTest, ReplyWithoutConsoleNotesErrorAndEndsTheLine) {
+  if (std::FILE* tty = std::fopen("/dev/tty", "r")) {
+    std::fclose(tty);
+    GTEST_SKIP() << "a terminal is attached; the reply would wait for the operator";
+  }
+  unsigned char area[80];
+  std::memset(area, 'r', sizeof area);
+  runNative.recordAddr = area;
+  setRecordAreaSize(80);
+  StatementNode s{};
+  s.kind = kKindPlain;
+  s.opcode = kOpLog;
+  FieldRef reply{};
+  reply.posKind = kPosConst;
+  reply.posValue = 10;
+  reply.lenKind = kLenConst;
+  reply.lenValue = 5;
+  s.op2 = &reply;
+  program.current = &s;
+  errnote(0);
+  rsSetBE(kRsUxreplyl, 99);
+  lstDestination(kDestTerminal);
+  lstPrintLength(9);
+  lstprint("ANSWER ME", kPtText, 0);
+  EXPECT_EQ(570, pendingError());
+  errnote(0);
+  EXPECT_EQ("ANSWER ME\n", diagText());
+  EXPECT_EQ(std::string(10, 'r') + "     " + std::string(65, 'r'),
+            std::string(reinterpret_cast<char*>(area), sizeof area));
+  EXPECT_EQ(99, rsGetBE(kRsUxreplyl));
+  runNative.recordAddr = nullptr;
 }
 
 TEST_F(ReportTest, NoPrintCreatesNoListing) {
