@@ -3,12 +3,15 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 namespace rsf {
 
 int32_t runCommand(const char* cmd) {
+  // What this process has buffered comes before what the command writes.
+  std::fflush(nullptr);
   int status = std::system(cmd);
   if (status == -1) return -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
