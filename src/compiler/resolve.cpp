@@ -30,8 +30,7 @@ namespace {
 
 constexpr int32_t kWorkSlack = 16;  // room for the guard text behind the work area
 
-// One pending ELSE or ELSEIF while linking (tag "uml"; 8 bytes in the
-// original 32-bit layout, two pointers here).
+// One pending ELSE or ELSEIF while linking (tag "uml", released as "umlw").
 struct ElseEntry {
   ElseEntry* below;
   StatementNode* node;
