@@ -499,3 +499,54 @@ TEST(Streams, WriteThroughTheStream) {
   EXPECT_EQ("hello\r\nworld\r\n", std::string(buf, n));
   std::fclose(s);
 }
+
+TEST(Write, BlocksStayWithinTheirDescriptor) {
+  // A block length must fit the 16-bit BDW, whatever BLKSIZE says.
+  std::string p = path("bigblk.v");
+  {
+    File fl(p, kRecfmV, kOpenOutput, 40000, 100000);
+    fl.write(std::string(39996, 'a'));
+    fl.write(std::string(39996, 'b'));
+    fl.close();
+  }
+  std::string out = get(p);
+  ASSERT_EQ(2u * 40004, out.size());
+  EXPECT_EQ(dw4(40004) + dw4(40000), out.substr(0, 8));
+  EXPECT_EQ(dw4(40004) + dw4(40000), out.substr(40004, 8));
+}
+
+TEST(Reopen, FlushesPendingOutputAndRenewsTheMfvHeader) {
+  // A deferred file opened again first writes what it holds.
+  std::string t = path("reopen.txt");
+  File tx(t, kRecfmU, kOpenOutput, 80);
+  tx.c->fileopts = uint8_t((tx.c->fileopts & ~kFoReset) | kFoDefer);
+  std::filesystem::remove(t);
+  tx.write("one");
+  EXPECT_STREQ(kMsgOpenOk, tx.open());
+  tx.write("two");
+  tx.close();
+  EXPECT_EQ("one\r\ntwo\r\n", get(t));
+
+  // A replaced MFV file gets a header of its own, not "Dup MFV Hdr.".
+  ::setenv("RSF_NOW", "2026-12-22 10:30:00", 1);
+  std::string p = path("reopen.mfv");
+  File fl(p, kRecfmMfv, kOpenOutput, 100, 300);
+  fl.c->fileopts |= kFoDefer;
+  fl.write("one");
+  EXPECT_STREQ(kMsgOpenOk, fl.open());
+  EXPECT_NE(nullptr, fl.write("two"));
+  fl.close();
+  std::string out = get(p);
+  ASSERT_EQ(128u + 8, out.size());
+  EXPECT_EQ(0x30, out[0]);
+  EXPECT_EQ(bytes({0x40, 3}) + "two", out.substr(128, 5));
+
+  // An input file reopened checks its header again instead of handing it out.
+  File in(p, kRecfmMfv, kOpenInput, 100, 300);
+  in.c->rdwopts = kRoNoRdw;
+  in.c->fileopts |= kFoDefer;
+  in.c->keepopen = kKoKeepOpen;
+  EXPECT_EQ((Recs{"two"}), in.readAll());
+  EXPECT_STREQ(kMsgOpenOk, in.open());
+  EXPECT_EQ((Recs{"two"}), in.readAll());
+}
