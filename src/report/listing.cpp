@@ -1,10 +1,11 @@
 #include "report/listing.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "compiler/fieldref.h"
@@ -45,10 +46,8 @@ std::vector<char> outBuf;  // line + CR LF for one write; grows, never shrinks
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-
 struct Tables {
-  unsigned char dots[256], blanks[256], zoneOrChar[256], numOrBlank[256], zone[256],
-      numeric[256];
+  unsigned char dots[256], blanks[256], zoneOrChar[256], numOrBlank[256], zone[256], numeric[256];
 };
 constexpr Tables makeTables() {
   Tables t{};
@@ -159,8 +158,8 @@ void readReply(unsigned char* field, int32_t fieldLen, int32_t shown) {
 
 void writeTerminal(const char* text, int32_t len) {
   StatementNode* s = printStatement();
-  if (s != nullptr && s->op4 != nullptr && s->op4->lenKind == kLenLrecl &&
-      s->op4->lenValue == 0 && (s->op4->lenFlags & kFrChained) == 0 && len > 80) {
+  if (s != nullptr && s->op4 != nullptr && s->op4->lenKind == kLenLrecl && s->op4->lenValue == 0 &&
+      (s->op4->lenFlags & kFrChained) == 0 && len > 80) {
     len = trimmed(text, 80);
   }
   std::FILE* d = diag();
@@ -196,9 +195,7 @@ void buildHeader() {
   lst.headerBuilt = true;
 }
 
-void printRuler() {
-  writeListing(templates.ruler, trimmed(templates.ruler, 20 + dataWidth()), 1);
-}
+void printRuler() { writeListing(templates.ruler, trimmed(templates.ruler, 20 + dataWidth()), 1); }
 
 void printHeadings(int width, bool withLength) {
   static const char* kLengthLabel[3] = {"  RECORD", "  LENGTH", "  ------"};

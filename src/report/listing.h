@@ -15,24 +15,24 @@ namespace rsf {
 
 // Print types of lstprint. The record and dump types double as the TYPE
 // values a PRINT, PLOG or LOG statement keeps in its subcode.
-constexpr int kPtNumbered = 1;   // carriage-control byte, 9 number positions, text
-constexpr int kPtLine = 2;       // zero-terminated text
-constexpr int kPtClose = 4;      // end the listing
-constexpr int kPtSpace = 5;      // value: empty lines
-constexpr int kPtSkip = 6;       // value: line of the page to continue on
-constexpr int kPtText = 8;       // TYPE S, LOG without TYPE: bytes as one line
-constexpr int kPtTextReport = 9; // every print compiled under REPORT
-constexpr int kPtDumpD = 11;     // dump, character part through the dots table
-constexpr int kPtDumpDX = 12;    // dump without character part
-constexpr int kPtDumpDA = 13;    // dump, character part untranslated
-constexpr int kPtDumpDE = 14;    // dump, character part untranslated
-constexpr int kPtRecN = 16;      // one line, untranslated
-constexpr int kPtRecC = 17;      // one line through the dots table
-constexpr int kPtRecH = 18;      // zone line, numeric line
-constexpr int kPtRecB = 19;      // blanks-table line, zone line, numeric line
-constexpr int kPtRecM = 20;      // zone-or-char line, numeric-or-blank line
-constexpr int kPtRecMC = 21;     // as kPtRecM
-constexpr int kPtRecMP = 22;     // as kPtRecM
+constexpr int kPtNumbered = 1;    // carriage-control byte, 9 number positions, text
+constexpr int kPtLine = 2;        // zero-terminated text
+constexpr int kPtClose = 4;       // end the listing
+constexpr int kPtSpace = 5;       // value: empty lines
+constexpr int kPtSkip = 6;        // value: line of the page to continue on
+constexpr int kPtText = 8;        // TYPE S, LOG without TYPE: bytes as one line
+constexpr int kPtTextReport = 9;  // every print compiled under REPORT
+constexpr int kPtDumpD = 11;      // dump, character part through the dots table
+constexpr int kPtDumpDX = 12;     // dump without character part
+constexpr int kPtDumpDA = 13;     // dump, character part untranslated
+constexpr int kPtDumpDE = 14;     // dump, character part untranslated
+constexpr int kPtRecN = 16;       // one line, untranslated
+constexpr int kPtRecC = 17;       // one line through the dots table
+constexpr int kPtRecH = 18;       // zone line, numeric line
+constexpr int kPtRecB = 19;       // blanks-table line, zone line, numeric line
+constexpr int kPtRecM = 20;       // zone-or-char line, numeric-or-blank line
+constexpr int kPtRecMC = 21;      // as kPtRecM
+constexpr int kPtRecMP = 22;      // as kPtRecM
 
 // Destination bits of a print.
 constexpr unsigned kDestListing = 0x01;

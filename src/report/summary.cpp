@@ -119,8 +119,7 @@ const char* recfmText(const ffc* f) {
     case kRecfmF:
       return "F";
     case kRecfmV:
-      return (f->accessopts & kAoNotBlocked) != 0 || (f->streamflags & kSfNoBdw) != 0 ? "V"
-                                                                                      : "VB";
+      return (f->accessopts & kAoNotBlocked) != 0 || (f->streamflags & kSfNoBdw) != 0 ? "V" : "VB";
     case kRecfmU:
       return "U";
     case kRecfmV2:
@@ -223,9 +222,9 @@ void closeAll() {
   for (int pass = 0; pass < 2; ++pass) {
     for (ffc* f = firstFile(); f != nullptr; f = f->next) {
       if ((f->status & kStOpen) == 0) continue;
-      bool due = pass == 0 ? (f->opentype & kOpenInput) != 0
-                           : (f->opentype & (kOpenOutput | kOpenUpdate | kOpenInsert |
-                                             kOpenDelete)) != 0;
+      bool due = pass == 0
+                     ? (f->opentype & kOpenInput) != 0
+                     : (f->opentype & (kOpenOutput | kOpenUpdate | kOpenInsert | kOpenDelete)) != 0;
       if (!due) continue;
       run->curffc = f;
       kelfio(run, kFioClose, nullptr, 0);

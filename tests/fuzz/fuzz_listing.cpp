@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int kTypes[] = {rsf::kPtNumbered, rsf::kPtLine,    rsf::kPtSpace,  rsf::kPtSkip,
+constexpr int kTypes[] = {rsf::kPtNumbered, rsf::kPtLine,       rsf::kPtSpace, rsf::kPtSkip,
                           rsf::kPtText,     rsf::kPtTextReport, rsf::kPtDumpD, rsf::kPtDumpDX,
-                          rsf::kPtDumpDA,   rsf::kPtDumpDE,  rsf::kPtRecN,   rsf::kPtRecC,
-                          rsf::kPtRecH,     rsf::kPtRecB,    rsf::kPtRecM,   rsf::kPtRecMC,
+                          rsf::kPtDumpDA,   rsf::kPtDumpDE,     rsf::kPtRecN,  rsf::kPtRecC,
+                          rsf::kPtRecH,     rsf::kPtRecB,       rsf::kPtRecM,  rsf::kPtRecMC,
                           rsf::kPtRecMP};
 constexpr int kTypeCount = int(sizeof kTypes / sizeof kTypes[0]);
 

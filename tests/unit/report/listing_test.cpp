@@ -6,8 +6,8 @@
 #include "compiler/fieldref.h"
 #include "core/numeric.h"
 #include "engine/lendisp.h"
-#include "report/message.h"
 #include "fio/ffc.h"
+#include "report/message.h"
 #include "report_fixture.h"
 
 namespace rsf::test {
@@ -16,8 +16,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const std::string kRuler =
-    Cols().at(21, "....,....1....,....2....,....3....,....4....,....5....,....6....,....7...."
-                  ",....8....,....9....,....0");
+    Cols().at(21,
+              "....,....1....,....2....,....3....,....4....,....5....,....6....,....7...."
+              ",....8....,....9....,....0");
 
 // The three column heading lines of a record print at data width 100.
 Lines recordHeadings(bool withLength) {
@@ -50,7 +51,8 @@ TEST_F(ReportTest, NumberedAndPlainLines) {
   lstprint(echo("        ***").c_str(), kPtNumbered, 0);  // a marker line: no number
   lstprint("PLAIN TEXT   ", kPtLine, 0);
   Lines want = page1();
-  append(want, {"     1.  READ IN.DAT", "", "    12.  PRINT", "                 ***", "PLAIN TEXT"});
+  append(want,
+         {"     1.  READ IN.DAT", "", "    12.  PRINT", "                 ***", "PLAIN TEXT"});
   EXPECT_EQ(want, finish());
 }
 
@@ -86,8 +88,9 @@ TEST_F(ReportTest, PageFieldOverflowsToStarsAndPackedNumberKeepsCounting) {
   lstprint("A", kPtLine, 0);
   Lines got = finish();
   ASSERT_FALSE(got.empty());
-  EXPECT_EQ(Cols().at(1, "\rRECSIFT/OS2 2.08").at(107, "2026/12/22 10:30").at(126, "PAGE****").str(),
-            got[0]);
+  EXPECT_EQ(
+      Cols().at(1, "\rRECSIFT/OS2 2.08").at(107, "2026/12/22 10:30").at(126, "PAGE****").str(),
+      got[0]);
   const unsigned char packed[4] = {0x00, 0x10, 0x00, 0x0C};
   EXPECT_EQ(0, std::memcmp(runState() + kRsUxpgno, packed, 4));
 }
@@ -146,10 +149,13 @@ TEST_F(ReportTest, HexadecimalRecordLayouts) {
   const std::string pre = "        0     0   0";
   Lines want = page1Records();
   append(want, recordHeadings(false));
-  append(want, {"", pre + " 4870", Cols().at(21, "10F0")});             // H
-  append(want, {"", pre + " A\x80" "70", Cols().at(21, "  F0")});       // M
+  append(want, {"", pre + " 4870", Cols().at(21, "10F0")});  // H
+  append(want, {"",
+                pre + " A\x80"
+                      "70",
+                Cols().at(21, "  F0")});                                             // M
   append(want, {"", pre + " A\x80", Cols().at(21, "4870"), Cols().at(21, "10F0")});  // B
-  append(want, {pre + " ab\x7F", kRuler});                              // N
+  append(want, {pre + " ab\x7F", kRuler});                                           // N
   EXPECT_EQ(want, finish());
 }
 
@@ -182,8 +188,9 @@ TEST_F(ReportTest, DumpCountsRepeatedRowsAndShowsShortLastRow) {
   lstprint(data.data(), kPtDumpD, 0);
   Lines got = finish();
   ASSERT_EQ(9u, got.size());
-  EXPECT_EQ(Cols().at(3, "0020").at(14, "=same=").at(30, "(3 lines)").at(86, ":").at(119, ":").str(),
-            got[7]);
+  EXPECT_EQ(
+      Cols().at(3, "0020").at(14, "=same=").at(30, "(3 lines)").at(86, ":").at(119, ":").str(),
+      got[7]);
   EXPECT_EQ(Cols().at(3, "0080").at(9, "42424242").at(18, "42").at(86, "|BBBBB").at(119, "|").str(),
             got[8]);
 }
@@ -236,14 +243,14 @@ TEST_F(ReportTest, DumpRowsFollowPageWidth) {
 
 TEST_F(ReportTest, SpaceAndSkipToLine) {
   lst.pageDepth = 10;
-  lstprint("A", kPtLine, 0);              // 6 lines left
-  lstprint(nullptr, kPtSpace, 3);         // room: three empty lines
-  lstprint("B", kPtLine, 0);              // 2 lines left
-  lstprint(nullptr, kPtSpace, 3);         // no room: nothing written, next line on a new page
-  lstprint("C", kPtLine, 0);              // page 2, line 4; next line 5
-  lstprint(nullptr, kPtSkip, 7);          // two empty lines
-  lstprint("D", kPtLine, 0);              // line 7
-  lstprint(nullptr, kPtSkip, 5);          // above: new page
+  lstprint("A", kPtLine, 0);       // 6 lines left
+  lstprint(nullptr, kPtSpace, 3);  // room: three empty lines
+  lstprint("B", kPtLine, 0);       // 2 lines left
+  lstprint(nullptr, kPtSpace, 3);  // no room: nothing written, next line on a new page
+  lstprint("C", kPtLine, 0);       // page 2, line 4; next line 5
+  lstprint(nullptr, kPtSkip, 7);   // two empty lines
+  lstprint("D", kPtLine, 0);       // line 7
+  lstprint(nullptr, kPtSkip, 5);   // above: new page
   lstprint("E", kPtLine, 0);
   Lines want = page1();
   append(want, {"A", "", "", "", "B", header1(2, '\f'), header2(), "", "C", "", "", "D",

@@ -46,8 +46,12 @@ inline std::string rep(int n, char c) { return std::string(std::size_t(n), c); }
 inline std::string header1(int page, char ctl = '\r') {
   char num[8];
   std::snprintf(num, sizeof num, "%4d", page);
-  return std::string(1, ctl) +
-         Cols().at(1, "RECSIFT/OS2 2.08").at(106, "2026/12/22 10:30").at(125, "PAGE").at(129, num).str();
+  return std::string(1, ctl) + Cols()
+                                   .at(1, "RECSIFT/OS2 2.08")
+                                   .at(106, "2026/12/22 10:30")
+                                   .at(125, "PAGE")
+                                   .at(129, num)
+                                   .str();
 }
 inline std::string header2() {
   return Cols().at(1, rep(20, '-')).at(106, rep(16, '-')).at(125, rep(8, '-')).str();

@@ -1,6 +1,8 @@
 // The SUMMARY section column for column: statement groups, file lines and
 // their notes, the final return-code rules, warning lines, the abnormal-end
 // line and the WTO totals on the diagnostic stream.
+#include "report/summary.h"
+
 #include <memory>
 
 #include "compiler/filedef.h"
@@ -9,7 +11,6 @@
 #include "engine/runloop.h"
 #include "fio/ffc.h"
 #include "report/message.h"
-#include "report/summary.h"
 #include "report_fixture.h"
 
 namespace rsf::test {
@@ -119,16 +120,43 @@ TEST_F(SummaryTest, ConcatenatedInputAndOutputFileLines) {
   out->prev = c;
   add(kKindPlain, kOpRead, 1, 22, c);  // the READ was switched to the last file
   add(kKindThen, kOpWrite, 2, 22, out);
-  Lines body = {
-      Cols().at(1, "    1").at(18, "22").at(21, "READ").at(26, "A").at(37, "2048").at(45, "80")
-          .at(48, "F").at(63, "10").at(72, "A.DAT"),
-      Cols().at(21, " CAT").at(26, "B").at(37, "2048").at(45, "80").at(48, "F").at(64, "5")
-          .at(72, "B.DAT"),
-      Cols().at(21, " CAT").at(26, "C").at(37, "2048").at(45, "80").at(48, "F").at(64, "7")
-          .at(72, "C"),
-      Cols().at(1, "    2").at(18, "22").at(21, "WR").at(26, "OUT").at(39, "58").at(45, "54")
-          .at(48, "VB").at(63, "22").at(72, "C:\\OUT\\OUT"),
-      ""};
+  Lines body = {Cols()
+                    .at(1, "    1")
+                    .at(18, "22")
+                    .at(21, "READ")
+                    .at(26, "A")
+                    .at(37, "2048")
+                    .at(45, "80")
+                    .at(48, "F")
+                    .at(63, "10")
+                    .at(72, "A.DAT"),
+                Cols()
+                    .at(21, " CAT")
+                    .at(26, "B")
+                    .at(37, "2048")
+                    .at(45, "80")
+                    .at(48, "F")
+                    .at(64, "5")
+                    .at(72, "B.DAT"),
+                Cols()
+                    .at(21, " CAT")
+                    .at(26, "C")
+                    .at(37, "2048")
+                    .at(45, "80")
+                    .at(48, "F")
+                    .at(64, "7")
+                    .at(72, "C"),
+                Cols()
+                    .at(1, "    2")
+                    .at(18, "22")
+                    .at(21, "WR")
+                    .at(26, "OUT")
+                    .at(39, "58")
+                    .at(45, "54")
+                    .at(48, "VB")
+                    .at(63, "22")
+                    .at(72, "C:\\OUT\\OUT"),
+                ""};
   EXPECT_EQ(withHeadings(body), run());
   EXPECT_EQ(0, rsGetBE(kRsRetcd));
 }
@@ -143,15 +171,25 @@ TEST_F(SummaryTest, MissingInputShowsNoteAndFailure) {
   add(kKindPlain, kOpPrint, 2, 1);
   rsSetBE(kRsRetcd, 8);
   msgState.rcStatement = 1;
-  Lines body = {
-      Cols().at(1, "    1").at(19, "0").at(21, "READ").at(26, "IN").at(37, "2048").at(45, "80")
-          .at(48, "F").at(64, "0").at(72, "IN.DAT"),
-      Cols().at(34, "### **NOT*FOUND*OR*EMPTY** ###"),
-      Cols().at(26, "(***01 RETCD=8***)"),
-      Cols().at(1, "    2").at(19, "1"),
-      "",
-      Cols().at(1, "***WARNING***").at(15, "(SEL----1)").at(33, "8")
-          .at(35, "= RETURN CODE FROM RECSIFT")};
+  Lines body = {Cols()
+                    .at(1, "    1")
+                    .at(19, "0")
+                    .at(21, "READ")
+                    .at(26, "IN")
+                    .at(37, "2048")
+                    .at(45, "80")
+                    .at(48, "F")
+                    .at(64, "0")
+                    .at(72, "IN.DAT"),
+                Cols().at(34, "### **NOT*FOUND*OR*EMPTY** ###"),
+                Cols().at(26, "(***01 RETCD=8***)"),
+                Cols().at(1, "    2").at(19, "1"),
+                "",
+                Cols()
+                    .at(1, "***WARNING***")
+                    .at(15, "(SEL----1)")
+                    .at(33, "8")
+                    .at(35, "= RETURN CODE FROM RECSIFT")};
   EXPECT_EQ(withHeadings(body), run());
 }
 
@@ -204,13 +242,17 @@ TEST_F(SummaryTest, NopsumKeepsWarningsAndAbnormalEnd) {
   msgState.rcStatement = 12;
   maskTruncCount = 3;
   abnormalEnd = true;
-  Lines want = {
-      Cols().at(1, "***WARNING***").at(15, "(SEL---12)").at(32, "44")
-          .at(35, "= RETURN CODE FROM RECSIFT"),
-      Cols().at(1, "***WARNING***").at(15, "(SEL---12)").at(33, "3")
-          .at(35, "MASK LENGTHS TRUNCATED TO 256"),
-      "",
-      "                    ******** JOB ABNORMALLY TERMINATED ********"};
+  Lines want = {Cols()
+                    .at(1, "***WARNING***")
+                    .at(15, "(SEL---12)")
+                    .at(32, "44")
+                    .at(35, "= RETURN CODE FROM RECSIFT"),
+                Cols()
+                    .at(1, "***WARNING***")
+                    .at(15, "(SEL---12)")
+                    .at(33, "3")
+                    .at(35, "MASK LENGTHS TRUNCATED TO 256"),
+                "", "                    ******** JOB ABNORMALLY TERMINATED ********"};
   EXPECT_EQ(want, run());
 }
 
@@ -243,14 +285,32 @@ TEST_F(SummaryTest, FileStatusNotes) {
     Lines notes;
   };
   const Case cases[] = {
-      {"open failed", kOpWrite, 1, kStOpenFailed | kStOpened, kKindFile, 0, 0,
+      {"open failed",
+       kOpWrite,
+       1,
+       kStOpenFailed | kStOpened,
+       kKindFile,
+       0,
+       0,
        {Cols().at(34, "### **OPEN*FAILED** ###")}},
       {"never opened", kOpWrite, 1, 0, kKindFile, 0, 0, {Cols().at(34, "*NOT*OPENED*")}},
       {"write not at end is fine", kOpWrite, 1, kStOpened | kStClosed, kKindFile, 0, 0, {}},
-      {"truncated records and a VSAM error code", kOpWrite, 1, kStOpened | kStClosed, kKindVsam,
-       16, 4, {Cols().at(32, "4").at(34, "=RECORDS*TRUNCATED*"),
-               Cols().at(31, "16").at(34, "=ERROR*CODE*")}},
-      {"the START copy of the READ", kOpRead, 0, kStOpened | kStEndOfData, kKindFile, 0, 0,
+      {"truncated records and a VSAM error code",
+       kOpWrite,
+       1,
+       kStOpened | kStClosed,
+       kKindVsam,
+       16,
+       4,
+       {Cols().at(32, "4").at(34, "=RECORDS*TRUNCATED*"),
+        Cols().at(31, "16").at(34, "=ERROR*CODE*")}},
+      {"the START copy of the READ",
+       kOpRead,
+       0,
+       kStOpened | kStEndOfData,
+       kKindFile,
+       0,
+       0,
        {Cols().at(34, "*WHEN*IN*SUSP*STATE*")}},
   };
   for (const Case& c : cases) {
