@@ -47,12 +47,23 @@ ExecResult readRecord(StatementNode* s, ffc* f, fcb* run) {
     area = resolved.address;
     areaSize = resolved.length;
   }
-  // Keyed and addressed reads are refused when compiled; none reaches here.
-  if ((s->flags & kNfKeyGe) != 0 || (s->cflags & kCfKeyEqual) != 0 ||
-      (s->rflags & (kRfRba | kRfRecNo)) != 0)
-    logicerr(26002);
+  int code = kFioRead;
+  // Reads by byte address or record number need the field conversion into
+  // the file's address; the compiler refuses them, so none reaches here.
+  if ((s->rflags & (kRfRba | kRfRecNo)) != 0) logicerr(26002);
+  if ((s->flags & kNfKeyGe) != 0 || (s->cflags & kCfKeyEqual) != 0) {
+    code = (s->flags & kNfKeyGe) != 0 ? kFioReadKge : kFioReadKey;
+    if (s->op2 == nullptr || lendisp(s->op2) == nullptr) return ioFail(545);
+    f->keyarg = resolved.address;
+    f->keyarglen = resolved.length;
+    // A START positions once; later executions read on sequentially.
+    if ((s->flags & kNfStartPos) != 0) {
+      s->flags &= uint8_t(~kNfKeyGe);
+      s->cflags &= uint8_t(~kCfKeyEqual);
+    }
+  }
 
-  unsigned char* rec = kelfio(run, kFioRead, area, areaSize);
+  unsigned char* rec = kelfio(run, code, area, areaSize);
   if (rec == nullptr && run->msg == nullptr) {
     setRecordLength(0);
     if ((f->status & kStNotFound) != 0) {

@@ -231,6 +231,25 @@ TEST_F(IoExec, NameFromAFieldAtRunTime) {
   errnote(0);
 }
 
+TEST_F(IoExec, KeyedReadTakesItsKeyFromTheField) {
+  writeFile("K.DAT", "AA01BB02");
+  ffc* in = diskFile("K", "DAT", kOpenInput, kRecfmF, 4);
+  in->keylen = 2;
+  StatementNode* r = stmt(kOpRead);
+  r->file = in;
+  r->flags = kNfKeyGe | kNfStartPos;
+  r->op2 = field(300, 2);  // a key field outside the record
+  EXPECT_EQ(ExecResult::Failed, run(r));
+  EXPECT_EQ(545, pendingError());
+  errnote(0);
+  r->op2 = literal("BB");
+  run(r);
+  EXPECT_EQ(r->op2->address, in->keyarg);
+  EXPECT_EQ(2, in->keyarglen);
+  EXPECT_EQ(kNfStartPos, r->flags);  // positioned once; sequential from here
+  errnote(0);
+}
+
 TEST_F(IoExec, ReadErrorIs537) {
   writeFile("BAD.DAT", std::string("\x00\x02\x00\x00xx", 6));  // RDW shorter than itself
   ffc* in = diskFile("BAD", "DAT", kOpenInput, kRecfmV, 100);
