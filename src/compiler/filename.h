@@ -48,9 +48,11 @@ int baseDirectory(char* out);
 ffc* resolveFileName();
 
 // Run time: rebuilds the name of a DSN-form `ffc` from the bytes its
-// `dsnfield` was just resolved to (addr, len; len at most 255). Replaces the
-// `dsn` block. Returns the `ffc`, or null when the name is unusable (error
-// 30 noted).
+// `dsnfield` was just resolved to (addr, len; len at most 255). The name
+// ends at a NUL byte, and the blanks that pad it to the field's length are
+// dropped. Replaces the `dsn` block. Returns the `ffc`, or null when the
+// name is unusable or the full name would not fit in 255 bytes (error 30
+// noted).
 ffc* rebuildFileName(ffc* f, const unsigned char* addr, int len);
 
 // Turns every '/' of path (a buffer of at least 256 bytes) into '\' and
