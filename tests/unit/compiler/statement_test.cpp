@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,55 @@ TEST_F(Statement, EnvironmentSymbols) {
   compileText("LOG '%RSF_STMT_MISSING%'");
   f = program.current->op4;
   EXPECT_EQ("N/A", std::string(reinterpret_cast<char*>(f->address), size_t(f->length)));
+}
+
+// The visible tokens after substitution and joining, with the count of
+// tokens left: control-file symbols stand as tokens of their own, command-
+// line and environment symbols join the word they stand in.
+TEST_F(Statement, SubstitutedTokenLists) {
+  drv.positionalCount = 1;
+  compileText("EQU %1   IN", true);
+  compileText("EQU X DEF");
+  compileText("EQU Y 1 2");
+  setenv("RSF_STMT_TEST_VAR", "ENV", 1);
+  struct Case {
+    const char* text;
+    const char* tokens;  // visible tokens, each followed by '|'
+    int left;
+  };
+  const Case cases[] = {
+      {"PRINT X", "PRINT|DEF|", 2},
+      {"PRINT ABC-X", "PRINT|ABC-|DEF|", 3},
+      {"PRINT X+1", "PRINT|DEF|+1|", 3},
+      {"PRINT Y", "PRINT|1|2|", 3},
+      {"PRINT %1.DAT", "PRINT|IN.DAT|", 2},
+      {"PRINT A%RSF_STMT_TEST_VAR%B", "PRINT|AENVB|", 2},
+      {"PRINT MY-FILE.DAT", "PRINT|MY-FILE.DAT|", 2},
+      {"PRINT 'X'", "PRINT|X|", 2},  // quoted: a control-file symbol stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string line = std::string(c.text) + "\n";
+    std::memcpy(cmw + kLineBuf + kLineText, line.c_str(), line.size() + 1);
+    std::memcpy(cmw + kStmtBuf, line.c_str(), line.size() + 1);
+    tokenize(reinterpret_cast<char*>(cmw + kStmtBuf), '!');
+    substituteSymbols();
+    std::string seen;
+    for (tk* t = tokState.head; t != nullptr && (t->markFlags & tk::endOfList) == 0; t = t->next) {
+      if (tkHidden(t) || (t->lexFlags & tk::comment) != 0) continue;
+      seen += std::string(t->text, size_t(t->len)) + "|";
+    }
+    EXPECT_EQ(c.tokens, seen);
+    EXPECT_EQ(c.left, tokState.tokensLeft);
+  }
+}
+
+TEST_F(Statement, EquRedefinesAnEnvironmentSymbolOnce) {
+  unsetenv("RSF_STMT_MISSING");
+  EXPECT_EQ(0, compileText("EQU %RSF_STMT_MISSING% DEFINED.DAT").error);
+  EXPECT_EQ(0, compileText("READ %RSF_STMT_MISSING%").error);
+  EXPECT_STREQ("DEFINED", fileNames.currentFile->name);
+  EXPECT_EQ(82, compileText("EQU %RSF_STMT_MISSING% OTHER").error);
 }
 
 TEST_F(Statement, EqualCountChainStopsAfterOne) {
