@@ -79,8 +79,10 @@ struct KindWord {
   uint8_t kind;
 };
 constexpr KindWord kKinds[] = {
-    {"INDEXED,ISAM,IX,IS", kKindIndexed}, {"VSAM,KSDS,ESDS,RRDS", kKindVsam},
-    {"DL1,DLI,DL/1,DL/I,IMS", kKindDl1},  {"ADABAS,ADA", kKindAdabas},
+    {"INDEXED,ISAM,IX,IS", kKindIndexed},
+    {"VSAM,KSDS,ESDS,RRDS", kKindVsam},
+    {"DL1,DLI,DL/1,DL/I,IMS", kKindDl1},
+    {"ADABAS,ADA", kKindAdabas},
     {"VTOC", kKindVtoc},
 };
 static_assert(sizeof kKinds / sizeof kKinds[0] == 5);
@@ -288,7 +290,8 @@ void readStatementOperands(StatementNode* n, unsigned char op, ffc* f) {
     FieldRef* r = recordField(n);
     if (r->lenKind == kLenNone) r->lenKind = kLenLrecl;
     if ((f->opentype & kOpenOutput) != 0 && f->kind == kKindIndexed) {
-      if (findKeyword("KF,KEYFROM") != nullptr) parseOperand(&n->op2, opLength | opRange | opPositionOnly);
+      if (findKeyword("KF,KEYFROM") != nullptr)
+        parseOperand(&n->op2, opLength | opRange | opPositionOnly);
       if (findKeyword("CO,CYLOFL") != nullptr) readNumber();
       if (findKeyword("MI,MSTIND") != nullptr) matchKeyword("NO,YES");
     }
@@ -326,13 +329,20 @@ void readBlockSize(ffc* f) {
 
 uint8_t accessBits(unsigned char op) {
   switch (op) {
-    case kOpRead: return kOpenInput;
-    case kOpWrite: return kOpenOutput;
-    case kOpUpdate: return kOpenUpdate;
-    case kOpInsert: return kOpenInsert;
-    case kOpDelete: return kOpenDelete;
-    case kOpCall: return kOpenCall;
-    default: return 0;
+    case kOpRead:
+      return kOpenInput;
+    case kOpWrite:
+      return kOpenOutput;
+    case kOpUpdate:
+      return kOpenUpdate;
+    case kOpInsert:
+      return kOpenInsert;
+    case kOpDelete:
+      return kOpenDelete;
+    case kOpCall:
+      return kOpenCall;
+    default:
+      return 0;
   }
 }
 

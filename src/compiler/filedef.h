@@ -35,9 +35,9 @@ void setLineEnd(ffc* f, const char* text, int len);
 
 // Run-wide file-definition state.
 struct FileDefState {
-  ffc* primaryInput = nullptr;         // the first input file defined
+  ffc* primaryInput = nullptr;           // the first input file defined
   StatementNode* primaryRead = nullptr;  // the statement that defined it
-  bool intoNotAtStart = false;         // some READ INTO a position other than 1
+  bool intoNotAtStart = false;           // some READ INTO a position other than 1
 };
 extern FileDefState fileDefs;
 

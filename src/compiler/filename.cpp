@@ -198,7 +198,8 @@ int splitFileName(const char* text, int len, bool quoted, bool runTime, NamePart
       out->path[2] = '\0';
       if (!appendPath(out->path, buf, pl)) return 30;
     } else {
-      if (!copyText(out->path, 256, base, int(std::strlen(base))) || !appendPath(out->path, buf, pl))
+      if (!copyText(out->path, 256, base, int(std::strlen(base))) ||
+          !appendPath(out->path, buf, pl))
         return 30;
     }
   } else if (char* colon = std::strchr(buf, ':'); colon != nullptr) {
@@ -344,7 +345,8 @@ ffc* resolveFileName() {
                                                "STDOUT", "STDERR", "STDAUX", "STDPRN"};
     if (canMatchKeyword(t) && matchesAlias(t, kSpecialNames)) {
       for (int i = 0; i < 8; ++i)
-        if (t->len == int(std::strlen(kSpecial[i])) && std::memcmp(t->text, kSpecial[i], std::size_t(t->len)) == 0)
+        if (t->len == int(std::strlen(kSpecial[i])) &&
+            std::memcmp(t->text, kSpecial[i], std::size_t(t->len)) == 0)
           specialIndex = i;
       special = true;
       const char* asWritten = writtenText(t, forCall);
@@ -361,7 +363,7 @@ ffc* resolveFileName() {
           std::memcpy(parts.name, isWrite ? "DUMMW" : "DUMMR", 6);
           if (node != nullptr && node->kind >= kKindPlain && node->kind <= kKindElse)
             node->opcode = (node->opcode >= kOpWrite && node->opcode <= kOpDelete) ? kOpDummyWrite
-                                                                                  : kOpDummyRead;
+                                                                                   : kOpDummyRead;
           break;
         }
         default:
@@ -371,8 +373,8 @@ ffc* resolveFileName() {
       if (specialIndex == 0) fileNames.haveCardFile = true;
       consume();
     } else {
-      int rc = splitFileName(writtenText(t, forCall), t->len,
-                             (t->lexFlags & tk::quoted) != 0, false, &parts);
+      int rc = splitFileName(writtenText(t, forCall), t->len, (t->lexFlags & tk::quoted) != 0,
+                             false, &parts);
       if (rc != 0) {
         errnote(rc);
         return nullptr;
@@ -532,7 +534,8 @@ ffc* rebuildFileName(ffc* f, const unsigned char* addr, int len) {
     std::snprintf(full, sizeof full, "%s", parts.path);
   }
   int fl = int(std::strlen(full));
-  int total = fl + int(std::strlen(parts.name)) + (parts.ext[0] ? 1 + int(std::strlen(parts.ext)) : 0);
+  int total =
+      fl + int(std::strlen(parts.name)) + (parts.ext[0] ? 1 + int(std::strlen(parts.ext)) : 0);
   if (total >= kDsnSize) {
     errnote(30);
     return nullptr;

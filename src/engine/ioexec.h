@@ -15,15 +15,17 @@ struct StatementNode;
 // Executes the current statement (program.current, opcode below 25; INSERT
 // and DELETE never get here, the compiler refuses them). Result: Done,
 // Failed (an error is noted; the run ends abnormally) or EndOfFile on the
-// statement's file (the run loop's currentInputFile).
+// statement's file (io.currentInput).
 ExecResult ioExecute();
 
 // Notes error n and returns Failed.
 ExecResult ioFail(int n);
 
-// Run-wide I/O state (the current input file is the run loop's).
+// Run-wide I/O state.
 struct IoState {
-  unsigned char* xdsn = nullptr;  // 256-byte DSN text area (tag "xdsn"), made on first use
+  ffc* currentInput = nullptr;       // the file last read or named by an I/O statement
+  ffc* shownFile = nullptr;          // the file whose input count the listing shows
+  unsigned char* xdsn = nullptr;     // 256-byte DSN text area (tag "xdsn"), made on first use
   unsigned char* rbaArea = nullptr;  // 8-byte RBA area (tag "rba"), made on first use
 };
 extern IoState io;

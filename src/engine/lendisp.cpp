@@ -205,15 +205,25 @@ int64_t positionOf(const FieldRef* t) {
         case kPosFfc: {
           const StatementNode* n = program.current;
           f = (n != nullptr && n->kind < kKindIf && n->file != nullptr) ? static_cast<ffc*>(n->file)
-                                                                          : currentFile();
+                                                                        : currentFile();
           addr = f;
           break;
         }
-        case kPosCmw: addr = cmw; break;
-        case kPosCn: addr = program.current; break;
-        case kPosKelname: addr = cmw != nullptr ? cmw + kRunState + 64 : nullptr; break;
-        case kPosParm: addr = drv.parm; break;
-        case kPosDsn: addr = dsnArea(); break;
+        case kPosCmw:
+          addr = cmw;
+          break;
+        case kPosCn:
+          addr = program.current;
+          break;
+        case kPosKelname:
+          addr = cmw != nullptr ? cmw + kRunState + 64 : nullptr;
+          break;
+        case kPosParm:
+          addr = drv.parm;
+          break;
+        case kPosDsn:
+          addr = dsnArea();
+          break;
         case kPosFname:
           f = currentFile();
           addr = f != nullptr ? static_cast<const void*>(f->ddname) : "nofname ";
@@ -226,8 +236,12 @@ int64_t positionOf(const FieldRef* t) {
           f = currentFile();
           addr = f != nullptr ? f->mfhdr : nullptr;
           break;
-        case kPosVolid: addr = volumeArea(); break;
-        default: addr = rbaArea() + 4; break;
+        case kPosVolid:
+          addr = volumeArea();
+          break;
+        default:
+          addr = rbaArea() + 4;
+          break;
       }
       if (addr == nullptr) {
         failure();
@@ -304,7 +318,8 @@ int64_t lengthOf(const FieldRef* l, int64_t p, const unsigned char* addr) {
       if (end == nullptr) logicerr(23004);
       int64_t len;
       if (end->posKind == kPosAbsolute) {
-        len = int64_t(reinterpret_cast<intptr_t>(end->address) - reinterpret_cast<intptr_t>(addr)) + 1;
+        len = int64_t(reinterpret_cast<intptr_t>(end->address) - reinterpret_cast<intptr_t>(addr)) +
+              1;
       } else {
         int saved = res.useCount;
         res.useCount = 0;
@@ -328,7 +343,8 @@ int64_t lengthOf(const FieldRef* l, int64_t p, const unsigned char* addr) {
     case kLenOfOp2: {
       const StatementNode* n = program.current;
       const FieldRef* other = n == nullptr ? nullptr : (l->lenKind == kLenOfOp1 ? n->op1 : n->op2);
-      if (other == nullptr || other == l || other->lenKind == kLenOfOp1 || other->lenKind == kLenOfOp2)
+      if (other == nullptr || other == l || other->lenKind == kLenOfOp1 ||
+          other->lenKind == kLenOfOp2)
         logicerr(23001);
       return lengthOf(other, p, addr);
     }

@@ -17,7 +17,7 @@ struct FieldRef;
 struct Resolved {
   unsigned char* address = nullptr;  // null after a failure
   int32_t length = -1;               // usable length; -1 after a failure
-  int32_t position = 0;  // 1-based in the record area; -1 literal/absolute; 1 value-of; 0 failure
+  int32_t position = 0;   // 1-based in the record area; -1 literal/absolute; 1 value-of; 0 failure
   int32_t requested = 0;  // the length before it was cut to the record area
 };
 extern Resolved resolved;

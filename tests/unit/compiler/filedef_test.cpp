@@ -45,7 +45,7 @@ TEST_F(FileDefs, FormatKeywords) {
   EXPECT_EQ(200, f->lrecl);
   EXPECT_EQ(4000, f->blksize);
   EXPECT_EQ(kOpenInput, f->opentype);
-  EXPECT_EQ(2, f->eollen);       // the built-in CR/LF scan
+  EXPECT_EQ(2, f->eollen);  // the built-in CR/LF scan
   EXPECT_EQ(nullptr, f->eol);
   EXPECT_EQ(0, f->fileopts & kFoTrunc);  // TRUNC is off for input
 
@@ -54,7 +54,7 @@ TEST_F(FileDefs, FormatKeywords) {
     uint8_t recfm;
     int32_t dwlen;
   };
-  const Case cases[] = {{"WRITE A RECFM FB", kRecfmF, 0}, {"WRITE A RECFM U", kRecfmU, 0},
+  const Case cases[] = {{"WRITE A RECFM FB", kRecfmF, 0},  {"WRITE A RECFM U", kRecfmU, 0},
                         {"WRITE A RECFM V2", kRecfmV2, 2}, {"WRITE A RECFM MFV", kRecfmMfv, 2},
                         {"WRITE A LRECL V", kRecfmV, 4},   {"WRITE A L U", kRecfmU, 0}};
   for (const Case& c : cases) {
@@ -228,9 +228,9 @@ TEST_F(FileDefs, PrimaryInputAndWorkLen) {
     int error;
   };
   const Case cases[] = {
-      {"READ IN LRECL 80 WORKLEN 30", 20},        // work area shorter than the record
-      {"READ IN INTO P 5", 20},                   // INTO elsewhere than 1 without WORKLEN
-      {"READ IN WORKLEN 10", 66},                 // below the minimum 22
+      {"READ IN LRECL 80 WORKLEN 30", 20},          // work area shorter than the record
+      {"READ IN INTO P 5", 20},                     // INTO elsewhere than 1 without WORKLEN
+      {"READ IN WORKLEN 10", 66},                   // below the minimum 22
       {"READ IN RECFM F LRECL 80 WORKLEN 40", 66},  // an F file needs its LRECL
       {"READ IN RECFM F LRECL 80 WORKLEN 80", 0},
   };

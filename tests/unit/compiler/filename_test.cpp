@@ -1,6 +1,8 @@
 // File names: the split into path, 8-character name and extension, the base
 // directory with DEFDIR, the special names, matching (error 158), the DSN
 // forms and the run-time rebuild of a DSN name.
+#include "compiler/filename.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,9 +10,8 @@
 #include <string>
 
 #include "compiler/fieldref.h"
-#include "compiler/filename.h"
-#include "platform/paths.h"
 #include "fio/ffc.h"
+#include "platform/paths.h"
 #include "stmt_helpers.h"
 
 namespace {
@@ -143,9 +144,9 @@ TEST_F(FileNames, NativePaths) {
     EXPECT_STREQ(c.out, out);
   }
   char out[512];
-  EXPECT_EQ(-1, nativePath("Q:\\X", out, sizeof out));            // no such drive
+  EXPECT_EQ(-1, nativePath("Q:\\X", out, sizeof out));              // no such drive
   EXPECT_EQ(-1, nativePath("\\\\other\\shr\\X", out, sizeof out));  // no such share
-  EXPECT_EQ(-1, nativePath("C:\\ABCDEFGH", out, 5));               // does not fit
+  EXPECT_EQ(-1, nativePath("C:\\ABCDEFGH", out, 5));                // does not fit
   unsetenv("RSF_UNC_SRV_SHR");
 }
 
@@ -155,8 +156,9 @@ TEST_F(FileNames, DefaultDirectory) {
     std::string want;  // "~" stands for the current directory
   };
   const Case cases[] = {
-      {"\\WORK", "C:\\WORK\\"},      {"D:\\WORK", "D:\\WORK\\"}, {"C:SUB", "~SUB\\"},
-      {"SUB/DIR", "~SUB\\DIR\\"},    {"E:", "E:\\"},
+      {"\\WORK", "C:\\WORK\\"}, {"D:\\WORK", "D:\\WORK\\"},
+      {"C:SUB", "~SUB\\"},      {"SUB/DIR", "~SUB\\DIR\\"},
+      {"E:", "E:\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.defdir);
@@ -232,8 +234,8 @@ TEST_F(FileNames, SpecialNames) {
   ASSERT_NE(nullptr, err);
   EXPECT_STREQ("StdErr", err->name);
   EXPECT_EQ(stderr, err->stream);
-  EXPECT_EQ(stderr, err->next->stream);          // no auxiliary stream
-  EXPECT_EQ(stdout, err->next->next->stream);    // no printer stream
+  EXPECT_EQ(stderr, err->next->stream);        // no auxiliary stream
+  EXPECT_EQ(stdout, err->next->next->stream);  // no printer stream
 
   ASSERT_EQ(0, compileText("READ CARD").error);
   EXPECT_NE(nullptr, fileNames.cardFile);
@@ -258,8 +260,11 @@ TEST_F(FileNames, RefusedAndMalformedNames) {
     int error;
   };
   const Case cases[] = {
-      {"READ TAB", 1},           {"READ SQL", 1},           {"READ X TABLE", 1},
-      {"READ X TAB", 159},       {"READ ABCDEFGHI DSN 'A'", 30},
+      {"READ TAB", 1},
+      {"READ SQL", 1},
+      {"READ X TABLE", 1},
+      {"READ X TAB", 159},
+      {"READ ABCDEFGHI DSN 'A'", 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stmt);

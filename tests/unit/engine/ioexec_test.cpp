@@ -56,7 +56,8 @@ class IoExec : public RunFixture {
     return ioExecute();
   }
   std::string record() const {
-    return std::string(reinterpret_cast<const char*>(runNative.recordAddr), std::size_t(recordLength()));
+    return std::string(reinterpret_cast<const char*>(runNative.recordAddr),
+                       std::size_t(recordLength()));
   }
   std::string dir, specDir;
 };
