@@ -47,10 +47,12 @@ void readSeparator() {
   if (t == nullptr) return;  // no value: the separator stays
   if (matchKeyword("NO,OFF") != nullptr) {
     rsByte(kRsSeparator) = 0;
+    runOptions.separatorGiven = true;
     return;
   }
   if (t->len == 1) {
     rsByte(kRsSeparator) = static_cast<unsigned char>(t->text[0]);
+    runOptions.separatorGiven = true;
     consume();
   } else if (t->len > 1) {
     errnote(117);

@@ -32,6 +32,10 @@ struct RunOptions {
   int32_t tabsOut = 0;            // default TABS for output files
   int32_t dirSort = 0;            // default SORT type of new directory files
   int32_t dirDepth = 0;           // default SUB depth of new directory files
+  // An OPTION SEP took effect: the separator in cmw is set, even when it is
+  // 0 (SEP NO), which is also how the run driver marks it unset while the
+  // installation options file is read.
+  bool separatorGiven = false;
   char* defDir = nullptr;         // DEFDIR path with room for a trailing '\' (tag "dfd")
   int32_t defDirLen = 0;
 };

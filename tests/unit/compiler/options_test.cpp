@@ -32,6 +32,7 @@ TEST_F(Options, Separator) {
   EXPECT_EQ(';', optSeparator());
   compileText("OPT SEP NO");
   EXPECT_EQ(0, optSeparator());
+  EXPECT_TRUE(runOptions.separatorGiven);
   EXPECT_EQ(117, compileText("OPTIONS SEP ABC").error);
   compileText("OPTION SEP");  // no value: unchanged
   EXPECT_EQ(0, optSeparator());
