@@ -1,0 +1,3 @@
+READ IN.TXT
+INCLUDE Sub-Part.ctl
+NOPTOT
