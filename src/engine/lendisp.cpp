@@ -386,7 +386,7 @@ int32_t recordAreaSize() { return cmw != nullptr ? rsGetNative(kRsRecordAreaSize
 void setRecordAreaSize(int32_t n) { rsSetNative(kRsRecordAreaSize, n); }
 
 int32_t recordOffset(const unsigned char* addr) {
-  uint32_t before = uint32_t(reinterpret_cast<uintptr_t>(areaStart() - 1));
+  uint32_t before = uint32_t(reinterpret_cast<uintptr_t>(areaStart()) - 1);
   return int32_t(uint32_t(reinterpret_cast<uintptr_t>(addr)) - before);
 }
 
@@ -401,7 +401,7 @@ void refreshDefaultPointer() {
   }
   // The field holds the low 32 bits of an address: the wrap-around
   // difference from the byte before the record area is exact within 2 GiB.
-  uint32_t before = uint32_t(reinterpret_cast<uintptr_t>(areaStart() - 1));
+  uint32_t before = uint32_t(reinterpret_cast<uintptr_t>(areaStart()) - 1);
   int32_t off = int32_t(ux - before);
   pointers.values[0] = off;
   pointers.states[0] = (off >= 1 && off <= recordAreaSize()) ? '!' : '#';
@@ -435,7 +435,10 @@ unsigned char* lendisp(FieldRef* f) {
     return f->address;
   }
 
-  unsigned char* addr = areaStart() + p;
+  // An absolute term may lie in another block: form the address by integer
+  // arithmetic rather than by stepping a pointer out of its object.
+  unsigned char* addr =
+      reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(areaStart()) + uintptr_t(p));
   int64_t len = lengthOf(f, p, addr);
   if (res.failed || len < 0) {
     if (!res.failed) failure();
