@@ -554,6 +554,12 @@ int32_t readControlLine(ii* level) {
   return len;
 }
 
+void readControlInput(std::FILE* in) {
+  openBaseLevel();
+  drv.baseLevel->stream = in;
+  readingLoop(Pending{});
+}
+
 // ---- the job -----------------------------------------------------------------------
 
 int runDriver(int argc, char** argv) {

@@ -66,6 +66,11 @@ ii* openIncludeLevel(const char* name, int32_t len);
 // end of the stream.
 int32_t readControlLine(ii* level);
 
+// The reading loop of a job on its own: compiles the control statements of
+// in (the base level) and lists them, stopping as a job does; nothing is
+// resolved or run. For tests and fuzzing, after startUp.
+void readControlInput(std::FILE* in);
+
 // Runs one whole job; the result is the process exit status.
 int runDriver(int argc, char** argv);
 
