@@ -60,6 +60,20 @@ TEST_F(Statement, StructureOrderAndNumbering) {
   }
 }
 
+// A whole small program as the node list prints it.
+TEST_F(Statement, ProgramAsText) {
+  for (const char* line : {"READ IN.DAT", "IF P 1 = 'A'", "THEN PRINT TYPE D STOPAFT 3", "ELSE SPACE 2", "GOTO EOJ"}) {
+    EXPECT_EQ(0, compileText(line).error) << line;
+  }
+  EXPECT_EQ(
+      "#1 k1 op18 file op4=(pos=1:0)\n"
+      "#-2 k4 op1 stop1 pad' ' op1=(pos=1:0 len=10:0) op2=(pos=19:0/02 len=1:1 type=3 lit=41)\n"
+      "#2 k2 op74 sub11 arg31802 stop3 op4=(pos=1:0 len=2:0)\n"
+      "#3 k3 op52 sub5 arg2\n"
+      "#4 k1 op59\n",
+      formatProgram());
+}
+
 TEST_F(Statement, ConditionTakesMinusTheNextNumber) {
   run({"PRINT", "IF P 1 = 'A'", "THEN PRINT"});
   StatementNode* cond = program.head->next;
