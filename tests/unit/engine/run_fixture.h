@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,7 +132,7 @@ class RunFixture : public ::testing::Test {
     if (runNative.runFcb == nullptr) runNative.runFcb = fcbnew();
     runNative.runFcb->curffc = lastFile_;
     ffc* f = ffcnew(runNative.runFcb);
-    std::strncpy(f->name, name, sizeof f->name - 1);
+    std::snprintf(f->name, sizeof f->name, "%s", name);
     f->opentype = opentype;
     lastFile_ = f;
     return f;
