@@ -239,3 +239,46 @@ TEST_F(Condition, KindOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Statements made of operand words in random order must only ever end in an
+// error number: no logic error, no overrun (the sanitizer build checks the
+// latter). The generator is seeded, so a failure repeats.
+TEST(ConditionRobustness, RandomStatementsEndInErrorsOnly) {
+  static const char* const kWords[] = {
+      "P",     "POS",   "LEN",  "L",      "LRECL", "AT",    "FROM",  "INTO",   "TYPE", "B",
+      "Z",     "C",     "'A'",  "'ABC'",  "X'00'", "''",    "10",    "0",      "-1",   "+",
+      "-",     "@X",    "@",    "@X+1",   "HEAD",  "UXLINE", "DIFF", "=",      "<",    ">",
+      "\xAA",  "EQ",    "GT",   "NULL",   "PTR",   "STEP",  "REV",   "FILL",   "ANY",  "EOF",
+      "FILE",  "IN",    "RC",   "LINE",   "OFS",   "OFS+1", "10-OFS", "99999999999", "EBCDIC",
+      "10+-2", "HEAD+2000", "4",  "DATA",   "DIR",   "PAD",   "NUL",   "F",      "ONES", "=<",
+  };
+  static const char* const kHeads[] = {"IF", "IF P", "IF P 1", "THEN PRINT", "PRINT", "AND", "OR",
+                                       "ELSE IF", "WRITE X", "LOG"};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  stmttest::freshCompiler();
+  ASSERT_EQ(0, compileText("EQU OFS 5").error);
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 40 == 0) {
+      stmttest::freshCompiler();
+      compileText("EQU OFS 5");
+    }
+    std::string s = kHeads[next(std::size(kHeads))];
+    int n = int(next(9));
+    for (int k = 0; k < n; ++k) {
+      s += ' ';
+      s += kWords[next(std::size(kWords))];
+    }
+    SCOPED_TRACE(s);
+    stmttest::Compiled r = compileText(s);
+    EXPECT_GE(r.error, 0);
+    EXPECT_LT(r.error, 500);
+  }
+}
+
+}  // namespace
