@@ -147,9 +147,14 @@ int errprint() {
   } else {
     return msgState.reported;
   }
+  // Messages always go to the listing; the caller's destination is kept.
+  const unsigned dest = lst.dest;
   lstDestination(kDestListing);
   markerLine(marker);
-  if (marker == '-') return msgState.reported;
+  if (marker == '-') {
+    lstDestination(dest);
+    return msgState.reported;
+  }
 
   const int n = msgState.pending;
   int32_t textLen = 0;
@@ -224,10 +229,13 @@ int errprint() {
         f->buf != nullptr && f->blksize > 0) {
       lstprint(nullptr, kPtSpace, 1);
       lstprint("MOST RECENT INPUT BLOCK (PRINTED FROM I/O BUFFER)....", kPtLine, 0);
+      const int32_t printLen = lst.printLen;
       lstPrintLength(f->blksize);
       lstprint(f->buf, kPtDumpD, 0);
+      lstPrintLength(printLen);
     }
   }
+  lstDestination(dest);
   msgState.pending = 0;
   return msgState.reported;
 }
