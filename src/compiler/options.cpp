@@ -165,7 +165,8 @@ void compileOption(bool asReport) {
     if (n > runOptions.contMax) runOptions.contMax = n;
   }
 
-  if (findKeyword("NOBANNER,NOBAN") != nullptr) rsByte(kRsBannerFlags) &= static_cast<unsigned char>(~kBannerOn);
+  if (findKeyword("NOBANNER,NOBAN") != nullptr)
+    rsByte(kRsBannerFlags) &= static_cast<unsigned char>(~kBannerOn);
   if (findKeyword("BANNER,BAN") != nullptr) rsByte(kRsBannerFlags) |= kBannerOn;
 
   if (findKeyword("PRTCTL") != nullptr) compilerState.nopCtl = false;
@@ -245,7 +246,8 @@ void readListingOptions(StatementNode* node) {
         matchKeyword("ON,YES");
       }
       if (node != nullptr) {
-        node->rflags = static_cast<unsigned char>(on ? node->rflags | kRfDumpAll : node->rflags & ~kRfDumpAll);
+        node->rflags =
+            static_cast<unsigned char>(on ? node->rflags | kRfDumpAll : node->rflags & ~kRfDumpAll);
       } else {
         lst.dumpAll = on;
       }

@@ -22,21 +22,21 @@ enum class EnvFail : unsigned char {
 };
 
 struct RunOptions {
-  bool noEnvVar = false;          // NOENVVAR: environment symbols off
+  bool noEnvVar = false;  // NOENVVAR: environment symbols off
   EnvFail envFail = EnvFail::Same;
-  int32_t contMax = 516;          // CONTMAX, the longest token; OPTION only raises it
-  char* envFailText = nullptr;    // ENVFAIL 'text' (tag "env"), NUL-terminated
+  int32_t contMax = 516;        // CONTMAX, the longest token; OPTION only raises it
+  char* envFailText = nullptr;  // ENVFAIL 'text' (tag "env"), NUL-terminated
   int32_t envFailLen = 0;
-  bool fileFill = false;          // FILL in recsift.nam: later files take defaultFill
-  int32_t tabsIn = 0;             // default TABS for input files
-  int32_t tabsOut = 0;            // default TABS for output files
-  int32_t dirSort = 0;            // default SORT type of new directory files
-  int32_t dirDepth = 0;           // default SUB depth of new directory files
+  bool fileFill = false;  // FILL in recsift.nam: later files take defaultFill
+  int32_t tabsIn = 0;     // default TABS for input files
+  int32_t tabsOut = 0;    // default TABS for output files
+  int32_t dirSort = 0;    // default SORT type of new directory files
+  int32_t dirDepth = 0;   // default SUB depth of new directory files
   // An OPTION SEP took effect: the separator in cmw is set, even when it is
   // 0 (SEP NO), which is also how the run driver marks it unset while the
   // installation options file is read.
   bool separatorGiven = false;
-  char* defDir = nullptr;         // DEFDIR path with room for a trailing '\' (tag "dfd")
+  char* defDir = nullptr;  // DEFDIR path with room for a trailing '\' (tag "dfd")
   int32_t defDirLen = 0;
 };
 extern RunOptions runOptions;

@@ -95,7 +95,8 @@ tk* joinPieces(tk* t) {
   }
   t->len = len;
   if (foreignText) t->markFlags |= tk::foreign;
-  t->bldFlags = static_cast<uint8_t>((t->bldFlags & ~(tk::wasSplit | tk::continued | tk::joinNext)) | lastJoin);
+  t->bldFlags =
+      static_cast<uint8_t>((t->bldFlags & ~(tk::wasSplit | tk::continued | tk::joinNext)) | lastJoin);
   return t;
 }
 
@@ -122,8 +123,8 @@ tk envFailValue;
 // Returns the last copy, after which the walk goes on.
 tk* substitute(tk* ref, SymbolEntry* sym) {
   tk* value = sym->value;
-  bool undefinedEnv = sym->kind == kSymEnv && (sym->symFlags & kSymUndefined) != 0 &&
-                      (sym->symFlags & kSymRedefined) == 0;
+  bool undefinedEnv =
+      sym->kind == kSymEnv && (sym->symFlags & kSymUndefined) != 0 && (sym->symFlags & kSymRedefined) == 0;
   if (undefinedEnv) {
     std::memset(&envFailValue, 0, sizeof envFailValue);
     envFailValue.lexFlags = tk::word;
@@ -179,9 +180,8 @@ tk* substitute(tk* ref, SymbolEntry* sym) {
     slot->linePos = saved.linePos;
     slot->origLen = saved.origLen;
     slot->lexFlags = static_cast<uint8_t>(v->lexFlags & ~(tk::consumed | tk::last | tk::bad));
-    uint8_t mf = static_cast<uint8_t>((v->markFlags & ~(tk::valueToken | tk::afterEquals | tk::afterComma |
-                                                         tk::endOfList)) |
-                                      tk::foreign);
+    uint8_t mf = static_cast<uint8_t>(
+        (v->markFlags & ~(tk::valueToken | tk::afterEquals | tk::afterComma | tk::endOfList)) | tk::foreign);
     if ((mf & (tk::symbolRef | tk::valueEnd)) == (tk::symbolRef | tk::valueEnd)) {
       mf = static_cast<uint8_t>(mf & ~(tk::symbolRef | tk::valueEnd));
     }
@@ -645,7 +645,8 @@ LabelEntry* compileLabel(bool define) {
     if (int(std::strlen(e->name)) == len && std::memcmp(e->name, name, size_t(len)) == 0) break;
   }
   if (e == nullptr) {
-    e = static_cast<LabelEntry*>(kelgcore(int32_t(sizeof(LabelEntry)), 0, labelHead == nullptr ? "lb1" : "lb"));
+    e = static_cast<LabelEntry*>(
+        kelgcore(int32_t(sizeof(LabelEntry)), 0, labelHead == nullptr ? "lb1" : "lb"));
     e->name = static_cast<char*>(kelgcore(len + 1, 0, "lbn"));
     std::memcpy(e->name, name, size_t(len));
     e->prev = last;

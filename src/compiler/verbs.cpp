@@ -24,16 +24,16 @@ namespace {
 
 // What a verb does once its opcode is set.
 enum class Handler : uint8_t {
-  None,        // the opcode is all
-  Deferred,    // a data-manipulation verb, INSERT or DELETE: not supported yet
-  Unsupported, // recognised mainframe verb this system does not support
-  FileDef,     // the file-definition parser
-  FileWord,    // FILE/F: the statement is a WRITE
-  LabelRef,    // DO, GOSUB, PERFORM
-  Goto,        // GOTO with its special targets
-  GoTo,        // GO, which needs TO
-  Flag,        // FLAG, SIGNAL
-  Count,       // SPACE, LINE
+  None,         // the opcode is all
+  Deferred,     // a data-manipulation verb, INSERT or DELETE: not supported yet
+  Unsupported,  // recognised mainframe verb this system does not support
+  FileDef,      // the file-definition parser
+  FileWord,     // FILE/F: the statement is a WRITE
+  LabelRef,     // DO, GOSUB, PERFORM
+  Goto,         // GOTO with its special targets
+  GoTo,         // GO, which needs TO
+  Flag,         // FLAG, SIGNAL
+  Count,        // SPACE, LINE
   Sleep,
   Call,
   Conversion,  // CV words: the code decides
@@ -222,9 +222,8 @@ struct PrintType {
   unsigned char subcode;
 };
 constexpr PrintType kPrintTypes[] = {
-    {"B", kPrintB},  {"C", kPrintC},  {"D", kPrintD},   {"H", kPrintH},   {"M", kPrintM},
-    {"N", kPrintN},  {"S", kPrintS},  {"MC", kPrintM},  {"MP", kPrintM},  {"DX", kPrintDX},
-    {"DA", kPrintDA}, {"DE", kPrintDE},
+    {"B", kPrintB}, {"C", kPrintC},  {"D", kPrintD},  {"H", kPrintH},   {"M", kPrintM},   {"N", kPrintN},
+    {"S", kPrintS}, {"MC", kPrintM}, {"MP", kPrintM}, {"DX", kPrintDX}, {"DA", kPrintDA}, {"DE", kPrintDE},
 };
 
 void printOperands(StatementNode* n, unsigned char opcode) {
@@ -251,7 +250,8 @@ void printOperands(StatementNode* n, unsigned char opcode) {
     const PrintType* found = nullptr;
     if (t != nullptr && canMatchKeyword(t)) {
       for (const PrintType& p : kPrintTypes) {
-        if (t->len == int32_t(p.word.size()) && p.word == std::string_view(t->text, size_t(t->len))) found = &p;
+        if (t->len == int32_t(p.word.size()) && p.word == std::string_view(t->text, size_t(t->len)))
+          found = &p;
       }
     }
     if (found == nullptr) {
@@ -274,12 +274,18 @@ int conversionCode(std::string_view w) {
   if (w.size() < 3 || w.size() > 4 || w[0] != 'C' || w[1] != 'V') return 0;
   if (w.size() == 3) {
     switch (w[2]) {
-      case 'A': return 81;
-      case 'B': return 66;
-      case 'D': return 36;
-      case 'E': return 21;
-      case 'H': return 56;
-      default: return 0;
+      case 'A':
+        return 81;
+      case 'B':
+        return 66;
+      case 'D':
+        return 36;
+      case 'E':
+        return 21;
+      case 'H':
+        return 56;
+      default:
+        return 0;
     }
   }
   auto letter = [](char c) -> int {

@@ -45,7 +45,8 @@ TEST_F(Statement, StructureOrderAndNumbering) {
       {{"IF P 1 = 'A'", "PRINT"}, "0/0 1/17", "41"},
       {{"AND P 1 = 'A'"}, "0/17", "5"},
       {{"IF P 1 = 'A'", "OR P 2 = 'B'", "THEN EOJ", "ELSE IF P 3 = 'C'", "THEN PRINT"},
-       "0/0 0/0 1/0 0/0 2/0", "46282"},
+       "0/0 0/0 1/0 0/0 2/0",
+       "46282"},
       {{"IF P 1 = 'A'", "THENIF P 2 = 'B'", "THEN PRINT"}, "0/0 0/0 1/0", "472"},
   };
   for (const Case& c : cases) {
@@ -62,7 +63,8 @@ TEST_F(Statement, StructureOrderAndNumbering) {
 
 // A whole small program as the node list prints it.
 TEST_F(Statement, ProgramAsText) {
-  for (const char* line : {"READ IN.DAT", "IF P 1 = 'A'", "THEN PRINT TYPE D STOPAFT 3", "ELSE SPACE 2", "GOTO EOJ"}) {
+  for (const char* line :
+       {"READ IN.DAT", "IF P 1 = 'A'", "THEN PRINT TYPE D STOPAFT 3", "ELSE SPACE 2", "GOTO EOJ"}) {
     EXPECT_EQ(0, compileText(line).error) << line;
   }
   EXPECT_EQ(
@@ -102,8 +104,8 @@ TEST_F(Statement, OneWordStatementsAreNoLabels) {
     const char* text;
     unsigned char opcode;
   };
-  const Case cases[] = {{"EOJ", kOpEoj}, {"PRINT", kOpPrint}, {"GG", kOpGotoGet},
-                        {"RETURN", kOpReturn}, {"STOP", kOpEoj}, {"LOG", kOpLog}};
+  const Case cases[] = {{"EOJ", kOpEoj},       {"PRINT", kOpPrint}, {"GG", kOpGotoGet},
+                        {"RETURN", kOpReturn}, {"STOP", kOpEoj},    {"LOG", kOpLog}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     stmttest::freshCompiler();

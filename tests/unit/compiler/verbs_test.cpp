@@ -139,10 +139,26 @@ TEST_F(Verbs, ConversionCodes) {
     const char* word;
     int code;
   };
-  const Case cases[] = {{"CVA", 81}, {"CVB", 66}, {"CVD", 36}, {"CVE", 21}, {"CVH", 56}, {"CVCD", 52},
-                        {"CVCB", 50}, {"CVDC", 67}, {"CVBC", 35}, {"CVEA", 81}, {"CVAE", 21}, {"CVPZ", 71},
-                        {"CVZP", 16 * 6 + 3 + 17}, {"CVHH", 16 * 7 + 7 + 17}, {"CVC", 0}, {"CVI", 0},
-                        {"CVAI", 0}, {"CV", 0}, {"CVABC", 0}, {"CALL", 0}};
+  const Case cases[] = {{"CVA", 81},
+                        {"CVB", 66},
+                        {"CVD", 36},
+                        {"CVE", 21},
+                        {"CVH", 56},
+                        {"CVCD", 52},
+                        {"CVCB", 50},
+                        {"CVDC", 67},
+                        {"CVBC", 35},
+                        {"CVEA", 81},
+                        {"CVAE", 21},
+                        {"CVPZ", 71},
+                        {"CVZP", 16 * 6 + 3 + 17},
+                        {"CVHH", 16 * 7 + 7 + 17},
+                        {"CVC", 0},
+                        {"CVI", 0},
+                        {"CVAI", 0},
+                        {"CV", 0},
+                        {"CVABC", 0},
+                        {"CALL", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     EXPECT_EQ(c.code, conversionCode(c.word));
@@ -234,7 +250,7 @@ TEST_F(Verbs, CatContinuesTheReadBeforeIt) {
   ffc* second = fileNames.currentFile;
   ASSERT_NE(first, second);
   EXPECT_EQ(kRoCat, second->rdwopts & kRoCat);
-  EXPECT_EQ(first, read->file);  // the READ still starts with its first file
+  EXPECT_EQ(first, read->file);         // the READ still starts with its first file
   EXPECT_EQ(0, program.current->kind);  // CAT itself takes no node
 
   EXPECT_EQ(2, compileText("PRINT").number);
