@@ -65,8 +65,10 @@ tk* joinPieces(tk* t) {
     if ((p->bldFlags & tk::continued) == 0 || isEnd(p->next)) break;
   }
   int len = int(total);
+  // In place only from the start of the written word (its first piece), so
+  // the text cannot run past the word's own bytes.
   bool inPlace = len <= t->origLen && t->linePos != nullptr && len < kJoinMax && inStatementBuffer(t->text) &&
-                 (t->bldFlags & tk::ownText) == 0;
+                 (t->bldFlags & (tk::ownText | tk::wasSplit)) == tk::wasSplit;
   char local[kJoinMax];
   char* out = inPlace ? local : static_cast<char*>(kelgcore(len + 1, 0, "unch"));
   int at = 0;
