@@ -255,3 +255,37 @@ TEST_F(FileDefs, RunWideFileDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace rsf;
+using stmttest::compileText;
+
+// The directory-option reader serves OPTION for the run-wide defaults.
+TEST(DirOptions, RunWideDefaults) {
+  struct Case {
+    const char* stmt;
+    int error;
+    int32_t sort, depth;
+  };
+  const Case cases[] = {
+      {"OPTION SORT=S SUB=3", 0, 'S', 3},
+      {"OPTION SORTDIR D SUBDIR", 0, 'D', 256},  // SUB without a number: no limit
+      {"OPTION NOSORT NOSUB", 0, 0, 0},
+      {"OPTION SORT NO", 0, 0, 9},  // SUB not written: unchanged
+      {"OPTION SORT=X", 166, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stmt);
+    stmttest::freshCompiler();
+    runOptions.dirSort = 'E';
+    runOptions.dirDepth = 9;
+    EXPECT_EQ(c.error, compileText(c.stmt).error);
+    if (c.error == 0) {
+      EXPECT_EQ(c.sort, runOptions.dirSort);
+      EXPECT_EQ(c.depth, runOptions.dirDepth);
+    }
+  }
+}
+
+}  // namespace
