@@ -20,15 +20,16 @@ namespace {
 
 // The operators: for each code the code byte, a comma, and its spellings,
 // each followed by a comma. A spelling is found as ",TEXT,"; its code is the
-// nearest byte below 11 before it. 0xAA is the not sign of the code page
-// the statements are written in.
+// nearest byte below 11 before it. The not sign is 0xAA in the PC code page
+// control statements were written in; files written as UTF-8 spell it
+// 0xC2 0xAC, which is taken the same way.
 constexpr char kOperators[] =
     "\x01,EQ,EX,EXACT,"
     "\x02,LT,<,"
     "\x03,GT,>,"
-    "\x04,NE,<>,NOT,\xAA,"
-    "\x05,GE,>=,=>,NLT,\xAA<,LOW,LO,"
-    "\x06,LE,<=,=<,NGT,\xAA>,HIGH,HI,"
+    "\x04,NE,<>,NOT,\xAA,\xC2\xAC,"
+    "\x05,GE,>=,=>,NLT,\xAA<,\xC2\xAC<,LOW,LO,"
+    "\x06,LE,<=,=<,NGT,\xAA>,\xC2\xAC>,HIGH,HI,"
     "\x08,ONES,"
     "\x09,MIXED,"
     "\x0A,ZEROS,ZEROES,";

@@ -475,6 +475,7 @@ int parseBody(Parse& ps) {
   if (opt == opType) {
     if (*ps.ref == nullptr) fieldAlloc(ps.ref);
     ps.f = *ps.ref;
+    if (tokState.tokensLeft < 2) return 0;  // no room for TYPE and its letter
     return readType(ps.f, true);
   }
   if (*ps.ref == nullptr) fieldAlloc(ps.ref);

@@ -96,7 +96,7 @@ TEST_F(Condition, OperatorTable) {
       {">", 3},      {"NE", 4},    {"<>", 4},    {"NOT", 4},     {"\xAA", 4},  {"GE", 5},
       {">=", 5},     {"=>", 5},    {"NLT", 5},   {"\xAA<", 5},   {"LOW", 5},   {"LO", 5},
       {"LE", 6},     {"<=", 6},    {"=<", 6},    {"NGT", 6},     {"\xAA>", 6}, {"HIGH", 6},
-      {"HI", 6},     {"ONES", 8},  {"MIXED", 9}, {"ZEROS", 10},  {"ZEROES", 10},
+      {"HI", 6},     {"\xC2\xAC", 4}, {"\xC2\xAC<", 5}, {"\xC2\xAC>", 6}, {"ONES", 8},  {"MIXED", 9}, {"ZEROS", 10},  {"ZEROES", 10},
       {"NOTEQUAL", 0}, {"E", 0},   {"EXAC", 0},  {"=", 0},       {"", 0},      {"\x02", 0},
       {"LT,GT", 0},  {"ZEROESX", 0},
   };
@@ -112,6 +112,7 @@ TEST_F(Condition, OperatorTable) {
       {"IF P 1 LEN 2 < 'AB'", "#-1 k4 op2"},
       {"IF P 1 LEN 2 \xAA< 'AB'", "#-1 k4 op5"},
       {"IF P 1 LEN 2 \xAA 'AB'", "#-1 k4 op4"},
+      {"IF P 1 LEN 2 \xC2\xAC= 'AB'", "#-1 k4 op4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
