@@ -33,8 +33,9 @@ struct Resolution {
 Resolution res;
 
 // The text a value-of operand resolves to; callers read the number from the
-// operand's lenValue.
-constexpr char kValueText[] = "PtrVal set in lendisp.";
+// operand's lenValue. Writable, so that a statement that writes through the
+// address damages nothing but this text.
+unsigned char valueText[] = "PtrVal set in lendisp.";
 
 bool currentIsCondition() {
   const StatementNode* n = program.current;
@@ -415,7 +416,7 @@ unsigned char* lendisp(FieldRef* f) {
   if ((f->posFlags & kFrValueOf) != 0) {
     f->lenValue = clamp32(p);
     resolved.position = 1;
-    resolved.address = reinterpret_cast<unsigned char*>(const_cast<char*>(kValueText));
+    resolved.address = valueText;
     resolved.length = 4;
     resolved.requested = 4;
     return resolved.address;
