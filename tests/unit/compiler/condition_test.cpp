@@ -182,6 +182,19 @@ TEST_F(Condition, AndContinuations) {
   EXPECT_EQ("E8", compile("IF P 1 LEN 1 GT 'A' EQ 'Z'"));
 }
 
+// A field named by an EQU symbol: its value stands in for it, marks and all.
+TEST_F(Condition, FieldFromASymbol) {
+  ASSERT_EQ(0, compileText("EQU FLD P 1 LEN 3").error);
+  ASSERT_EQ(0, compileText("EQU D +2").error);
+  ASSERT_EQ(0, compileText("IF FLD = 'ABC'").error);
+  EXPECT_EQ("#-1 k4 op1 cf02 stop1 pad' ' op1=(pos=1:0 len=1:3) " + std::string(kLitABC),
+            formatNode(program.current));
+  ASSERT_EQ(0, compileText("THEN PRINT").error);
+  ASSERT_EQ(0, compileText("IF P 10 D LEN 3 = 'ABC'").error);
+  EXPECT_EQ("#-2 k4 op1 cf02 stop1 pad' ' op1=(pos=1:11 len=1:3) " + std::string(kLitABC),
+            formatNode(program.current));
+}
+
 // An equal test of the input count makes later statements stop after one
 // execution unless the chain has OR.
 TEST_F(Condition, CountEqualAndOrMarks) {
