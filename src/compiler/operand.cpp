@@ -509,8 +509,9 @@ int parseBody(Parse& ps) {
   int rc = parseExpression(&ps.f, kExprPosition);
   if (rc == 7) return literalFallback(ps);
   if (rc == -7) {
-    // A number too large for 32 bits: a decimal literal of its digits.
-    undoOperand(ps.mark, ps.f);
+    // A number too large for 32 bits: a decimal literal of its digits. It
+    // was the first term, so the expression took nothing else of use and
+    // its token is still at the cursor.
     tk* n = current();
     if (n == nullptr) return errnote(7);
     buildDecimalLiteral(ps.f, std::string_view(n->text, size_t(n->len)), addOrSub() || addressedRead());

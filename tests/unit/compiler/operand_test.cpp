@@ -92,6 +92,7 @@ TEST_F(Operand, Literals) {
       {"99999999999", opValue2, "pos=19:0/02 len=1:11 type=7 lit=3939393939393939393939"},
       {"-00012345678901", opValue2, "pos=19:0/82 len=1:11 type=7 lit=3132333435363738393031"},
       {"99999999999", opValue, "E7 | 99999999999"},
+      {"P 12345678901", opLengthFirst | opValue2, "pos=19:0/02 len=1:11 type=7 lit=3132333435363738393031"},
   };
   runCases(std::begin(cases), std::end(cases));
 }
