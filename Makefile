@@ -19,6 +19,10 @@ demo: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Blocks that live to the end of the process (nodes, file records) are never
+# released by design, so leak reports are off; every other report fails.
+sanitize: export ASAN_OPTIONS = detect_leaks=0:abort_on_error=1
+sanitize: export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DRSF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
