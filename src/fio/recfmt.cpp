@@ -332,6 +332,9 @@ unsigned char* fioread(fcb* f, unsigned char* area, int32_t areaSize) {
             c->streamflags |= kSfNoBdw;  // the first word is an RDW: no blocks here
           }
         }
+        // A word longer than LRECL passed only as a BDW; if it is not one it
+        // is no record either.
+        if (len > c->lrecl) return fail(f, kMsgBadRdw);
       } else if (c->recfm == kRecfmV2) {
         len = be16(cur) + 2;
       } else {

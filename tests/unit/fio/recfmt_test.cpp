@@ -249,6 +249,7 @@ TEST(VRead, MalformedFiles) {
       {"RDW below 4", kRecfmV, 20, 0, dw4(3) + "abcd", 0, kMsgBadRdw},
       {"RDW third byte not zero", kRecfmV, 20, 0, bytes({0, 6, 1, 0}) + "ab", 0, kMsgBadRdw},
       {"RDW above LRECL", kRecfmV, 20, 0, dw4(5) + "a" + dw4(30) + std::string(26, 'x'), 1, kMsgBadRdw},
+      {"word above LRECL that is no BDW", kRecfmV, 20, 64, dw4(23) + dw4(20) + std::string(40, 'x'), 0, kMsgBadRdw},
       {"RDW longer than the file", kRecfmV, 20, 0, dw4(5) + "a" + dw4(12) + "abc", 1, kMsgInsuff},
       {"ends inside a descriptor (V2)", kRecfmV2, 20, 0, bytes({0, 1}) + "a" + bytes({0}), 1, kMsgDescShort},
       {"ends inside a descriptor (V)", kRecfmV, 20, 0, dw4(5) + "a" + bytes({0, 9, 0}), 1, kMsgDescShort},
