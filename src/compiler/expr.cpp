@@ -359,12 +359,15 @@ int parseExpression(FieldRef** head, int mode) {
     }
   }
 
-  // Finish the expansions still stacked. A value put in place by the
-  // statement compiler whose reference was taken here is given back unless
-  // its end mark is next, which goes with it.
+  // Finish the expansions still stacked. One with a resume point left means
+  // the expression ended inside the value of a symbol written within a word
+  // (a value of several tokens, "Q+1" with Q "5 7"): the word is no
+  // expression. A value put in place by the statement compiler whose
+  // reference was taken here is given back unless its end mark is next,
+  // which goes with it.
   while (top != nullptr) {
     if (top->resume != nullptr) {
-      if (rc == 0) logicerr(5504);  // the expression ended inside a symbol's value
+      if (rc == 0) rc = 7;
     } else {
       tk* s = top->savedToken;
       if ((s->lexFlags & tk::consumed) != 0) {

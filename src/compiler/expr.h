@@ -22,8 +22,10 @@ constexpr int kMaxExpansions = 256;
 // Reads one expression at the cursor and adds its terms to *head (allocated
 // when null; mode 3 always starts from a fresh, cleared record). Consumes
 // the tokens it uses. Results: 0 done; 7 no expression here (nothing of use
-// consumed beyond what the caller must undo); 2 a system area resolved to
-// address 0; 114 symbols nested more than 256 deep; -7 a digit string above
+// consumed beyond what the caller must undo; also when the expression would
+// end inside the value of a symbol named within a word, or a named area of
+// cmw with a displacement that leaves the block); 2 a system area resolved
+// to address 0; 114 symbols nested more than 256 deep; -7 a digit string above
 // 2147483647 under opValue2 while *head has no position (the caller builds a
 // decimal literal from the token). Nothing is noted here.
 // Preconditions: *head has no position (modes 2, 3) or no length (mode 1),

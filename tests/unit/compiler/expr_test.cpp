@@ -114,6 +114,7 @@ TEST_F(Expr, Symbols) {
   ASSERT_EQ(0, stmttest::compileText("EQU OFS 5").error);
   ASSERT_EQ(0, stmttest::compileText("EQU NEG 3-1").error);
   ASSERT_EQ(0, stmttest::compileText("EQU PTR @A+2").error);
+  ASSERT_EQ(0, stmttest::compileText("EQU TWO 5 7").error);
   struct Case {
     const char* text;
     const char* want;
@@ -127,6 +128,8 @@ TEST_F(Expr, Symbols) {
       {"OFS 7", "pos=1:4 | 7"},
       {"PTR+1", "pos=4:3@2"},
       {"10-PTR", "pos=4:8@2/80"},
+      // A value of two tokens inside a written word leaves the word unfinished.
+      {"TWO+1", "E7 | TWO+1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
