@@ -1,0 +1,2 @@
+EQU T TYPE
+PRINT T Q
