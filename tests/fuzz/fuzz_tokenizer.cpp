@@ -61,12 +61,29 @@ void tokenizeOnce(const uint8_t* data, size_t size) {
   }
 }
 
+// INCLUDE may name any file; a device that never ends its line (or blocks,
+// like a terminal) would stall the loop rather than show a fault, so inputs
+// that could reach one are left to the tokenizer half.
+bool mayReachDevice(const uint8_t* data, size_t size) {
+  static const char* const kWords[] = {"dev", "proc", "fd"};
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == '%') return true;
+    for (const char* w : kWords) {
+      size_t n = std::strlen(w), k = 0;
+      while (k < n && i + k < size && (data[i + k] | 0x20) == w[k]) ++k;
+      if (k == n) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   freshState();
   tokenizeOnce(data, size);
 
+  if (mayReachDevice(data, size)) return 0;
   freshState();
   std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (in == nullptr) return 0;
