@@ -360,7 +360,9 @@ void readingLoop(Pending pend) {
 // ---- end of compilation and the later phases ----------------------------------
 
 void finishCompilation() {
+  // The messages of this step belong to no statement: nothing to underline.
   tokState.cur = nullptr;
+  tokState.lastConsumed = nullptr;
   lstDestination(kDestListing);
   if (compilerState.suspUsed && !compilerState.startUsed) {
     errnote(36);
