@@ -45,10 +45,11 @@ static_assert(sizeof(kBufGuard) == kBufGuardLen + 1);
 
 namespace {
 
-// OPEN hands out these texts; they are writable arrays so that the result
-// can travel as the record pointer every request returns.
-char openOkText[] = "Open OK";
-char noFileText[] = "NoFile.";
+// OPEN hands out its result texts as the record pointer every request
+// returns; callers only read them.
+unsigned char* resultText(const char* text) {
+  return reinterpret_cast<unsigned char*>(const_cast<char*>(text));
+}
 
 // Default block size of a file that gives neither length.
 constexpr int32_t kDefaultBlock = 2048;
@@ -206,7 +207,7 @@ unsigned char* openFileReq(fcb* f) {
       }
       // A missing input is not an error: reads see end of file at once.
       c->status |= kStEndOfData | kStNotFound | kStOpen | kStOpened;
-      return reinterpret_cast<unsigned char*>(noFileText);
+      return resultText(kMsgNoFile);
     }
     c->fh = std::move(h);
     c->handle = c->fh.get();
@@ -224,10 +225,10 @@ unsigned char* openFileReq(fcb* f) {
       return fail(f, kMsgOpenFailed);
     }
     c->status |= kStEndOfData | kStNotFound | kStOpen | kStOpened;
-    return reinterpret_cast<unsigned char*>(noFileText);
+    return resultText(kMsgNoFile);
   }
   c->status |= kStOpen | kStOpened;
-  return reinterpret_cast<unsigned char*>(openOkText);
+  return resultText(kMsgOpenOk);
 }
 
 // Closes c: the final flush for output, the descriptor, the buffer. Used by

@@ -77,7 +77,7 @@ constexpr int kBufGuardLen = 15;
 //   CLOSE: null.
 // A READ, WRITE or UPDATE on a file that is not open opens it first. Codes
 // 8 and outside 1-10 are refused with kMsgFuncBad. The result texts of OPEN
-// are static and must not be written through.
+// are kMsgOpenOk and kMsgNoFile themselves and must not be written through.
 unsigned char* kelfio(fcb* f, int code, unsigned char* area, int32_t areaSize);
 
 // Moves the unread bytes to the front of the buffer and reads behind them.

@@ -77,7 +77,7 @@ TEST(FioOpen, Refusals) {
 TEST(FioOpen, MissingAndEmptyInput) {
   File miss(path("no-such-file.dat"), kRecfmF, kOpenInput, 10);
   testing::internal::CaptureStdout();
-  EXPECT_STREQ(kMsgNoFile, miss.open());
+  EXPECT_EQ(kMsgNoFile, miss.open());  // the constant itself: callers may compare pointers
   EXPECT_EQ(0x60, miss.c->status & 0x60);
   EXPECT_EQ(nullptr, miss.req(kFioRead));
   EXPECT_EQ(nullptr, miss.f->msg);  // end of file, not a failure
