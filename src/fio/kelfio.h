@@ -76,7 +76,7 @@ constexpr int kBufGuardLen = 15;
 //   WRITE, UPDATE: area, writing curffc->reclen bytes of it; null on failure.
 //   CLOSE: null.
 // A READ, WRITE or UPDATE on a file that is not open opens it first. Codes
-// 8 and outside 1-10 are refused with kMsgFuncBad. The result texts of OPEN
+// 7, 8 and outside 1-10 are refused with kMsgFuncBad. The result texts of OPEN
 // are kMsgOpenOk and kMsgNoFile themselves and must not be written through.
 unsigned char* kelfio(fcb* f, int code, unsigned char* area, int32_t areaSize);
 
