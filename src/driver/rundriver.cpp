@@ -40,8 +40,10 @@ constexpr char kPrompt[] = "  Enter RECSIFT Ctl Cards...  (Use /* to end.)";
 constexpr char kBuildText[] = "362 2003/10/28 23:26";
 constexpr int kTitleBannerLen = kHeadingTextLen + 5 + 16;  // heading, blanks, date and time
 // Control text in the line buffer: bytes 10..526, the last one for the
-// terminating zero, so 516 characters including the newline.
-constexpr int kLineRoom = kLineBufLen - kLineText - 1;
+// terminating zero, so 516 characters including the newline; byte 527 is
+// the end-of-input flag.
+constexpr int kLineRoom = kLineMaxChars;
+static_assert(kLineText + kLineRoom + 1 == kLineEofFlag);
 constexpr int kMaxPathEntry = 243;
 constexpr int kNameFileLines = 223;
 
