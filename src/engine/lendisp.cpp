@@ -29,6 +29,11 @@ struct Resolution {
   bool failed = false;
   bool failCounted = false;
   int useCount = 0;
+  // The block an absolute term of the program's own areas lies in; a field
+  // based on it never reaches outside it (its length is cut like a field
+  // at the end of the record area).
+  const unsigned char* blockLo = nullptr;
+  int64_t blockSize = 0;
 };
 Resolution res;
 
@@ -153,6 +158,55 @@ int64_t pointerTerm(int32_t k, bool unsetFails, bool* outside) {
 
 int64_t positionOf(const FieldRef* t);
 
+// Remembers the block that the system area of kind k, found at addr, lies in.
+void noteBlock(unsigned char k, const void* addr) {
+  const unsigned char* a = static_cast<const unsigned char*>(addr);
+  const ffc* f = currentFile();
+  switch (k) {
+    case kPosFfc:
+      res.blockLo = a;
+      res.blockSize = int64_t(sizeof(ffc));
+      break;
+    case kPosCmw:
+    case kPosKelname:
+      res.blockLo = cmw;
+      res.blockSize = kCmwSize;
+      break;
+    case kPosCn:
+      res.blockLo = a;
+      res.blockSize = int64_t(sizeof(StatementNode));
+      break;
+    case kPosParm:
+      res.blockLo = a;
+      res.blockSize = int64_t(std::strlen(drv.parm)) + 1;
+      break;
+    case kPosDsn:
+      res.blockLo = a;
+      res.blockSize = 256;
+      break;
+    case kPosFname:
+      res.blockLo = a;
+      res.blockSize = 8;
+      break;
+    case kPosFsize:
+      res.blockLo = f != nullptr ? f->sizebe : a;
+      res.blockSize = f != nullptr ? int64_t(sizeof f->sizebe) : 4;
+      break;
+    case kPosFhdr:
+      res.blockLo = a;
+      res.blockSize = 128;
+      break;
+    case kPosVolid:
+      res.blockLo = a;
+      res.blockSize = 32;
+      break;
+    default:  // the record address: an 8-byte area
+      res.blockLo = io.rbaArea;
+      res.blockSize = 8;
+      break;
+  }
+}
+
 // Adds an absolute term to the use count: +1, or -1 when subtracted.
 void countAbsolute(const FieldRef* t) { res.useCount += (t->posFlags & kFrNegative) ? -1 : 1; }
 
@@ -248,6 +302,7 @@ int64_t positionOf(const FieldRef* t) {
         failure();
         return -1;
       }
+      noteBlock(t->posKind, addr);
       base = absoluteBase(addr);
       countAbsolute(t);
       break;
@@ -428,10 +483,18 @@ unsigned char* lendisp(FieldRef* f) {
       if (!res.failed) failure();
       return failed(f);
     }
+    resolved.requested = clamp32(len);
+    // A named area of cmw with a length known only now (P HEAD LEN L) ends
+    // at the end of the block, as a field ends at the end of the record area.
+    intptr_t off = reinterpret_cast<intptr_t>(f->address) - reinterpret_cast<intptr_t>(cmw);
+    if (cmw != nullptr && off >= 0 && off < kCmwSize && off + len > kCmwSize) {
+      len = kCmwSize - off;
+      const StatementNode* n = program.current;
+      if (n != nullptr && n->kind < kKindIf && n->opcode >= 26 && n->opcode <= 73) failure();
+    }
     f->length = clamp32(len);
     resolved.address = f->address;
     resolved.length = f->length;
-    resolved.requested = f->length;
     resolved.position = -1;
     return f->address;
   }
@@ -448,6 +511,18 @@ unsigned char* lendisp(FieldRef* f) {
   resolved.requested = clamp32(len);
   if (res.useCount == 1) {
     f->posFlags |= kFrAbsolute;
+    if (res.blockLo != nullptr) {
+      int64_t off = int64_t(reinterpret_cast<intptr_t>(addr) - reinterpret_cast<intptr_t>(res.blockLo));
+      if (off < 0 || off >= res.blockSize) {
+        failure();
+        return failed(f);
+      }
+      if (off + len > res.blockSize) {
+        len = res.blockSize - off;
+        const StatementNode* n = program.current;
+        if (n != nullptr && n->kind < kKindIf && n->opcode >= 26 && n->opcode <= 73) failure();
+      }
+    }
   } else if (res.useCount != 0) {
     failure();
     return failed(f);

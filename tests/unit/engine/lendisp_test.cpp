@@ -272,5 +272,27 @@ TEST_F(Lendisp, RecordLengthMirrorsIntoUxlrecl) {
   EXPECT_EQ(81, recordOffset(base + 80));
 }
 
+TEST_F(Lendisp, ProgramAreasEndAtTheirBlock) {
+  // A length known only at run time (the record length) never carries a
+  // field of the program's own areas past the block they lie in.
+  program.current = stmt(kOpPrint);
+  setRecord(std::string(3000, 'x'), 4000);
+  FieldRef* head = field(1, 1);
+  head->posKind = kPosAbsolute;
+  head->address = cmw + kHeadingLine;
+  head->lenKind = kLenLrecl;
+  ASSERT_EQ(cmw + kHeadingLine, lendisp(head));
+  EXPECT_EQ(kCmwSize - kHeadingLine, resolved.length);
+
+  FieldRef* dsn = field(1, 1);
+  dsn->posKind = kPosDsn;
+  dsn->posValue = 0;
+  dsn->lenKind = kLenLrecl;
+  ASSERT_NE(nullptr, lendisp(dsn));
+  EXPECT_EQ(256, resolved.length);
+  dsn->posValue = 300;  // starts beyond the 256-byte area
+  EXPECT_EQ(nullptr, lendisp(dsn));
+}
+
 }  // namespace
 }  // namespace rsf::test
