@@ -61,7 +61,8 @@ char* consume() {
         break;
       }
       if ((b->markFlags & tk::valueEnd) != 0) break;
-      if ((b->lexFlags & tk::consumed) == 0 && (b->lexFlags & (tk::quoted | tk::word | tk::hex)) != 0)
+      if ((b->lexFlags & tk::consumed) == 0 &&
+          (b->lexFlags & (tk::quoted | tk::word | tk::hex)) != 0)
         break;
     }
     if (ref != nullptr) {

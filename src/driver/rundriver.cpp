@@ -466,8 +466,8 @@ std::FILE* searchFile(const char* name) {
       pos = end + 1;
       if (!entry.empty()) {
         if (entry.size() > size_t(kMaxPathEntry)) {
-          std::fprintf(diag(), "\n       Path entry > %d bytes has been ignored: %.*s", kMaxPathEntry,
-                       kMaxPathEntry + 1, entry.data());
+          std::fprintf(diag(), "\n       Path entry > %d bytes has been ignored: %.*s",
+                       kMaxPathEntry, kMaxPathEntry + 1, entry.data());
         } else {
           std::string cand(entry);
           if (cand.back() != '/') cand += '/';
@@ -640,7 +640,8 @@ int runDriver(int argc, char** argv) {
 
   if (version) {
     std::string banner(titleLine(), size_t(kTitleBannerLen));
-    std::fprintf(diag(), "%s          Build Level=%s (Latest change).\n", banner.c_str(), kBuildText);
+    std::fprintf(diag(), "%s          Build Level=%s (Latest change).\n", banner.c_str(),
+                 kBuildText);
     std::fflush(diag());
     closeText(diag());
     return 0;
@@ -649,9 +650,11 @@ int runDriver(int argc, char** argv) {
   // Console prompt.
   std::string tail = text;
   bool prompt = drv.consoleInput && drv.ctlFileName == nullptr;
-  if (prompt && tail.size() >= 3 && tail.compare(tail.size() - 3, 3, std::string(1, sep) + "/*") == 0)
+  if (prompt && tail.size() >= 3 &&
+      tail.compare(tail.size() - 3, 3, std::string(1, sep) + "/*") == 0)
     prompt = false;
-  if (prompt && tail.size() >= 2 && tail[tail.size() - 2] == sep && tail.back() == 'e') prompt = false;
+  if (prompt && tail.size() >= 2 && tail[tail.size() - 2] == sep && tail.back() == 'e')
+    prompt = false;
   if (prompt) {
     std::fprintf(diag(), "%.*s%s\n", kTitleBannerLen + 1, titleLine(), kPrompt);
     std::fflush(diag());

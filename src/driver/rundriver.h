@@ -14,12 +14,12 @@ namespace rsf {
 // One control-input level: the base level reads standard input, each
 // INCLUDE opens a deeper one (tag "ii").
 struct ii {
-  ii* inner;           // next deeper level; kept and reused by the next INCLUDE at this depth
-  ii* outer;           // enclosing level; null for the base level
-  std::FILE* stream;   // open input stream; null once closed
-  char* savedText;     // rest of this level's line while a deeper level is read (tag "iibuf")
+  ii* inner;          // next deeper level; kept and reused by the next INCLUDE at this depth
+  ii* outer;          // enclosing level; null for the base level
+  std::FILE* stream;  // open input stream; null once closed
+  char* savedText;    // rest of this level's line while a deeper level is read (tag "iibuf")
   int32_t savedLength;
-  char* fileName;      // tag "iifn"; "stdin" for the base level
+  char* fileName;  // tag "iifn"; "stdin" for the base level
 };
 
 struct DriverState {
@@ -30,12 +30,13 @@ struct DriverState {
   const char* logFileName = nullptr;  // -log
   char* parm = nullptr;               // PARM text (zero-terminated, never null after start-up)
   int32_t parmLen = 0;
-  int32_t controlLineCount = 0;  // control lines read (continuations included); 0 on the command line
-  int32_t positionalCount = 0;   // %n symbols made from the command line
-  bool consoleInput = false;     // standard input is a terminal
+  int32_t controlLineCount =
+      0;  // control lines read (continuations included); 0 on the command line
+  int32_t positionalCount = 0;  // %n symbols made from the command line
+  bool consoleInput = false;    // standard input is a terminal
   ii* baseLevel = nullptr;
   ii* currentLevel = nullptr;
-  bool cardStdinText = false;    // CARD reads the console: text lines
+  bool cardStdinText = false;  // CARD reads the console: text lines
 };
 extern DriverState drv;
 

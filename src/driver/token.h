@@ -15,10 +15,10 @@ namespace rsf {
 struct tk {
   tk* next;
   tk* prev;
-  char* text;        // first character; zero-terminated in the statement buffer
-  int32_t len;       // bytes of text
-  char* linePos;     // same character in the line buffer (statement offset + 10), or null
-  int32_t origLen;   // length as written, before any split
+  char* text;       // first character; zero-terminated in the statement buffer
+  int32_t len;      // bytes of text
+  char* linePos;    // same character in the line buffer (statement offset + 10), or null
+  int32_t origLen;  // length as written, before any split
   uint8_t lexFlags;
   uint8_t markFlags;
   uint8_t bldFlags;

@@ -2,8 +2,8 @@
 // reading or writing as a C stream. Reading lines is streamReadLine of the
 // file layer; names in the program's own path form are mapped by the caller.
 #pragma once
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 
 namespace rsf {
 

@@ -26,11 +26,11 @@ int rcraise(int n);
 
 // Reporting state of the run.
 struct MessageState {
-  int32_t pending = 0;          // pending error number, 0 = none
-  int32_t reported = 0;         // message lines produced so far (CANCEL sets 999)
-  char* store = nullptr;        // loaded lines of recsift.msg (tag "msg"), or "" when absent
-  int32_t rcStatement = 0;      // statement that set the return code in force, 0 = none
-  int32_t warnedSerial = -1;    // tokenize serial of the last '-' warning mark
+  int32_t pending = 0;        // pending error number, 0 = none
+  int32_t reported = 0;       // message lines produced so far (CANCEL sets 999)
+  char* store = nullptr;      // loaded lines of recsift.msg (tag "msg"), or "" when absent
+  int32_t rcStatement = 0;    // statement that set the return code in force, 0 = none
+  int32_t warnedSerial = -1;  // tokenize serial of the last '-' warning mark
 };
 extern MessageState msgState;
 

@@ -1,14 +1,15 @@
 // Token cursor: keyword matching, consuming, stepping back, and the symbol
 // marks consumed together with a substituted value.
+#include "driver/cursor.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "compiler/symbols.h"
 #include "compiler/options.h"
+#include "compiler/symbols.h"
 #include "driver/cmw.h"
-#include "driver/cursor.h"
 #include "driver/rundriver.h"
 #include "driver/tokenizer.h"
 #include "report/message.h"
@@ -23,7 +24,9 @@ void statement(const std::string& s) {
   rewind();
 }
 
-std::string text(const tk* t) { return t == nullptr ? "(none)" : std::string(t->text, size_t(t->len)); }
+std::string text(const tk* t) {
+  return t == nullptr ? "(none)" : std::string(t->text, size_t(t->len));
+}
 std::string text(const char* s) { return s == nullptr ? "(none)" : std::string(s); }
 
 class Cursor : public ::testing::Test {
@@ -43,13 +46,11 @@ TEST_F(Cursor, MatchKeyword) {
     const char* want;  // matched text, or "(none)"
   };
   const Case cases[] = {
-      {"READ IN\n", "RD,READ", "READ"},
-      {"rd IN\n", "RD,READ", "RD"},
-      {"'READ' IN\n", "RD,READ", "(none)"},   // quoted words are no keywords
-      {"LENGTH 5\n", "L,LEN,LRECL", "(none)"}, // lengths differ
-      {"LEN 5\n", "L,LEN,LRECL", "LEN"},
-      {"LE 5\n", "L,LEN,LRECL", "(none)"},
-      {"READ-1\n", "READ", "(none)"},          // a piece of a split word
+      {"READ IN\n", "RD,READ", "READ"},        {"rd IN\n", "RD,READ", "RD"},
+      {"'READ' IN\n", "RD,READ", "(none)"},     // quoted words are no keywords
+      {"LENGTH 5\n", "L,LEN,LRECL", "(none)"},  // lengths differ
+      {"LEN 5\n", "L,LEN,LRECL", "LEN"},       {"LE 5\n", "L,LEN,LRECL", "(none)"},
+      {"READ-1\n", "READ", "(none)"},  // a piece of a split word
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stmt);

@@ -1,5 +1,7 @@
 // Numbered messages: noting, the listing and diagnostic lines of errprint,
 // the message file store, the return code and the logic-error exit.
+#include "report/message.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,7 +23,6 @@
 #include "driver/rundriver.h"
 #include "driver/tokenizer.h"
 #include "report/listing.h"
-#include "report/message.h"
 
 namespace rsf {
 namespace {
@@ -148,7 +149,7 @@ TEST_F(Messages, TextsFromTheStore) {
   };
   const Case cases[] = {
       {27, "Invalid token."},
-      {45, "Tokens left over"},  // the text ends at '!'
+      {45, "Tokens left over"},                      // the text ends at '!'
       {46, "Error Number not in recsift.msg file"},  // "RV" in columns 9-10
       {99, "Error Number not in recsift.msg file"},
       {501, "Error Number not in recsift.msg file"},  // loaded with the compile-time class
@@ -185,8 +186,9 @@ TEST_F(Messages, NumberTooWideForThePicture) {
   lstprint(nullptr, kPtClose, 0);
   std::vector<std::string> lines = listingLines(listing_);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ("                  *** SELECTION TIME ERROR *** ***   Error Number not in recsift.msg file",
-            lines[0]);
+  EXPECT_EQ(
+      "                  *** SELECTION TIME ERROR *** ***   Error Number not in recsift.msg file",
+      lines[0]);
 }
 
 TEST_F(Messages, StoreNeverOverflows) {

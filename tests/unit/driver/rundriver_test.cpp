@@ -1,5 +1,7 @@
 // Run driver: the start-up layout of cmw, reading control lines, the file
 // search and opening include levels.
+#include "driver/rundriver.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 
 #include "core/diag.h"
 #include "driver/cmw.h"
-#include "driver/rundriver.h"
 #include "report/message.h"
 
 namespace rsf {

@@ -1,4 +1,6 @@
 // Tokenizer: statements and the tokens, flags and results they give.
+#include "driver/tokenizer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include "compiler/symbols.h"
 #include "driver/cmw.h"
 #include "driver/rundriver.h"
-#include "driver/tokenizer.h"
 #include "report/message.h"
 
 namespace rsf {
@@ -139,7 +140,8 @@ TEST_F(Tokenizer, SeparatorEndsTheStatement) {
 TEST_F(Tokenizer, CommentTokenIsKeptAndNotCounted) {
   tokenize(place("PRINT  *> my print\n"), '!');
   ASSERT_NE(nullptr, tokState.commentToken);
-  EXPECT_EQ(std::string("*> my print"), std::string(tokState.commentToken->text, size_t(tokState.commentToken->len)));
+  EXPECT_EQ(std::string("*> my print"),
+            std::string(tokState.commentToken->text, size_t(tokState.commentToken->len)));
   EXPECT_NE(0, tokState.commentToken->lexFlags & tk::consumed);
   EXPECT_EQ(1, tokState.tokensLeft);
 }
@@ -165,10 +167,8 @@ TEST_F(Tokenizer, LexicalErrorsNote27AndMarkTheToken) {
     const char* badText;  // the token marked bad, as far as the line goes
   };
   const Case cases[] = {
-      {"PRINT 'abc'd MORE\n", "abc'd MORE"},
-      {"PRINT 'abc\n", "abc"},
-      {"PRINT X'1G' B\n", "X'1G' B"},
-      {"PRINT X'C1\n", "X'C1"},
+      {"PRINT 'abc'd MORE\n", "abc'd MORE"}, {"PRINT 'abc\n", "abc"},
+      {"PRINT X'1G' B\n", "X'1G' B"},        {"PRINT X'C1\n", "X'C1"},
       {"PRINT X'C1'Z\n", "\xC1'Z"},
   };
   for (const Case& c : cases) {
