@@ -1,6 +1,7 @@
 // Text streams of the control input and the log: opening a native path for
-// reading or writing as a C stream. Reading lines is streamReadLine of the
-// file layer; names in the program's own path form are mapped by the caller.
+// reading or writing as a C stream, reading one control line, and where the
+// program itself lies. Names in the program's own path form are mapped to
+// native ones by the caller.
 #pragma once
 #include <cstddef>
 #include <cstdio>
