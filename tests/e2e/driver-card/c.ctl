@@ -1,0 +1,5 @@
+READ CARD
+PRINT
+/*
+line1
+line2
