@@ -362,9 +362,9 @@ void readingLoop(Pending pend) {
 // ---- end of compilation and the later phases ----------------------------------
 
 void finishCompilation() {
-  // The messages of this step belong to no statement: nothing to underline.
+  // Only the cursor goes: a message noted here underlines the last token
+  // consumed, as the listing has always shown it.
   tokState.cur = nullptr;
-  tokState.lastConsumed = nullptr;
   lstDestination(kDestListing);
   if (compilerState.suspUsed && !compilerState.startUsed) {
     errnote(36);
