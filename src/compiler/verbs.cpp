@@ -235,7 +235,9 @@ void printOperands(StatementNode* n, unsigned char opcode) {
       consoleUsed = true;
     } else if (findKeyword("REPLY,REP,INTO") != nullptr) {
       consoleUsed = true;
-      if (parseOperand(&n->op2, opTentative | opLengthFirst | opAt) != 0) {
+      // The reply field's length must follow it: searched anywhere, a length
+      // keyword of the shown field would be taken for the reply.
+      if (parseOperand(&n->op2, opTentative | opLengthFirst | opAt | opLenHere) != 0) {
         if (parseOperand(&n->op2, opLengthOnly) == 0) {
           n->op2->posKind = kPosConst;
           n->op2->posValue = 0;

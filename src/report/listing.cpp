@@ -519,6 +519,7 @@ void lstSetName(const char* name) { lst.listName = name; }
 void lstDestination(unsigned dest) { lst.dest = dest; }
 void lstPrintLength(int32_t len) { lst.printLen = len; }
 void lstHeaderRebuild() { lst.headerBuilt = false; }
+void lstSetConsole(std::FILE* in) { consoleIn = in; }
 
 void lstSetPageDepth(int32_t depth) {
   lst.linesLeft += depth - lst.pageDepth;

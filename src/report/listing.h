@@ -10,6 +10,7 @@
 // diagnostic stream.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 namespace rsf {
 
@@ -90,6 +91,10 @@ void lstSetPageDepth(int32_t depth);
 
 // Makes the next line start a new page numbered from 1 (REPORT).
 void lstResetPages();
+
+// Hands in the stream LOG REPLY reads answers from, in place of the console
+// it would open at the first reply (tests; null: open the console again).
+void lstSetConsole(std::FILE* in);
 
 // True once the listing file has been opened.
 bool lstIsOpen();

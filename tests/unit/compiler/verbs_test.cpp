@@ -213,6 +213,40 @@ TEST_F(Verbs, LogClear) {
   EXPECT_TRUE(consoleUsed);
 }
 
+// The reply field and the shown field each keep their own length wherever
+// REPLY stands: a length keyword belongs to the field it follows.
+TEST_F(Verbs, LogReplyFieldKeepsItsOwnLength) {
+  struct Case {
+    const char* text;
+    int replyPos, replyLen;  // op2, position as written
+    int shownPos, shownLen;  // op4
+  };
+  const Case cases[] = {
+      {"LOG P 1 L 15 REPLY P 1 L 6", 1, 6, 1, 15},
+      {"LOG REPLY P 1 L 6 P 3 LEN 15", 1, 6, 3, 15},
+      {"LOG P 20 LEN 9 REPLY P 40 LEN 4", 40, 4, 20, 9},
+      {"LOG 'QUESTION?' REPLY P 1 L 6", 1, 6, 1, 9},
+      {"LOG P 2 L 15 REPLY 6", 1, 6, 2, 15},  // a length alone answers at position 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    stmttest::freshCompiler();
+    ASSERT_EQ(0, compileText(c.text).error) << formatNode(program.head);
+    StatementNode* n = program.head;
+    ASSERT_NE(nullptr, n->op2);
+    ASSERT_NE(nullptr, n->op4);
+    EXPECT_EQ(kPosConst, n->op2->posKind);
+    EXPECT_EQ(c.replyPos - 1, n->op2->posValue);
+    EXPECT_EQ(kLenConst, n->op2->lenKind);
+    EXPECT_EQ(c.replyLen, n->op2->lenValue);
+    if (n->op4->posKind == kPosConst) {
+      EXPECT_EQ(c.shownPos - 1, n->op4->posValue);
+    }
+    EXPECT_EQ(kLenConst, n->op4->lenKind);
+    EXPECT_EQ(c.shownLen, n->op4->lenValue);
+  }
+}
+
 TEST_F(Verbs, StartAndSuspAreRecorded) {
   // Alone on a line both words would be labels.
   compileText("NOW SUSP");

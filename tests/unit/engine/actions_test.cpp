@@ -1,5 +1,5 @@
 // Action statements: CALL and its parameter checks, SYSTEM, START, LOG
-// CLEAR and a print after an unrelated pending error.
+// CLEAR, LOG REPLY and a print after an unrelated pending error.
 #include <cstdio>
 #include <unistd.h>
 
@@ -130,6 +130,41 @@ TEST_F(Actions, LogClearAndPrintAfterAnEarlierError) {
   lstprint(nullptr, kPtClose, 0);
   errnote(0);
   std::remove(name);
+}
+
+// The answer goes into the REPLY field (op2), never past it and never longer
+// than the text shown (op4); UXREPLYL counts what was stored.
+TEST_F(Actions, LogReplyFillsTheReplyFieldOnly) {
+  struct Case {
+    FieldRef* shown;
+    const char* answer;
+    const char* recordAfter;  // positions 1-20
+    int32_t stored;
+  };
+  const Case cases[] = {
+      // 15 shown, a 6-byte field: six characters, the rest of the record kept.
+      {field(1, 15), "ANSWERXYZ\n", "ANSWERSTUVWXYZ012345", 6},
+      // 2 shown: two characters, the field's other bytes blank.
+      {literal("Q?"), "ANSWERXYZ\n", "AN    STUVWXYZ012345", 2},
+      // A short answer at the end of input.
+      {field(1, 15), "OK", "OK    STUVWXYZ012345", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    setRecord("MNOPQRSTUVWXYZ012345", 80);
+    std::FILE* console = fmemopen(const_cast<char*>(c.answer), std::strlen(c.answer), "r");
+    ASSERT_NE(nullptr, console);
+    lstSetConsole(console);
+    StatementNode* s = stmt(kOpLog);
+    s->subcode = kPtText;
+    s->op4 = c.shown;
+    s->op2 = field(1, 6);
+    EXPECT_EQ(ExecResult::Done, exec(s));
+    EXPECT_EQ(c.recordAfter, rec(1, 20));
+    EXPECT_EQ(c.stored, rsGetBE(kRsUxreplyl));
+    lstSetConsole(nullptr);
+    std::fclose(console);
+  }
 }
 
 }  // namespace
