@@ -244,7 +244,6 @@ void putText(const char* text, int32_t len) {
 
 void readingLoop(Pending pend) {
   const char sep = char(rsByte(kRsSeparator));
-  bool savedFromCommand = false;
   while (eofFlag() == 0 && compilerState.prevKind != kKindEnded) {
     // 1. A line from the current level.
     if (!pend.have) {
@@ -261,7 +260,7 @@ void readingLoop(Pending pend) {
           kelgfree(out->savedText, "iibf");
           out->savedLength = 0;
           pend.have = true;
-          pend.fromCommand = savedFromCommand;
+          pend.fromCommand = out->savedFromCommand;
         }
         continue;
       }
@@ -337,7 +336,9 @@ void readingLoop(Pending pend) {
         cur->savedText = static_cast<char*>(kelgcore(n + 1, 0, "iibuf"));
         std::memcpy(cur->savedText, rest, size_t(n) + 1);
         cur->savedLength = n;
-        savedFromCommand = pend.fromCommand;
+        cur->savedFromCommand = pend.fromCommand;
+        // The kept text comes back at the start of the line buffer.
+        if (pend.fromCommand && pend.genIncAt >= 0) pend.genIncAt -= sepAt + 1 - kLineText;
       }
       if (cur->inner != nullptr) drv.currentLevel = cur->inner;
       pend.have = false;

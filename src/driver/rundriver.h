@@ -19,6 +19,7 @@ struct ii {
   std::FILE* stream;  // open input stream; null once closed
   char* savedText;    // rest of this level's line while a deeper level is read (tag "iibuf")
   int32_t savedLength;
+  bool savedFromCommand;  // savedText is command-line text, not a control line
   char* fileName;  // tag "iifn"; "stdin" for the base level
 };
 

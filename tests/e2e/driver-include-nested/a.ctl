@@ -1,0 +1,2 @@
+READ in.dat
+INC b.ctl
