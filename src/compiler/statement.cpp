@@ -447,16 +447,23 @@ void readCallParms(StatementNode* n) {
   while (rewind() != nullptr && pendingError() == 0) {
     FieldRef* f = nullptr;
     FieldRef** slot = prevTerm == nullptr ? &n->op4 : &prevTerm->next;
-    if (parseOperand(slot, kFieldOptions | opLiteral) != 0) return;
+    // A parameter is a position whose address the routine gets: after P or
+    // POS the length is optional, and a length keyword belongs to the
+    // parameter it follows, not to a later one.
+    if (tokState.tokensLeft > 1) matchKeyword("P,POS");
+    if (parseOperand(slot, opLength | opLenHere | opAt | opPositionOnly | opLiteral) != 0) return;
     f = *slot;
     if (f->lenKind == kLenNone) {
       f->lenKind = kLenConst;
       f->lenValue = 1;
     }
     ++count;
-    // The next parameter hangs after the last term of this one.
+    // The next parameter hangs after the last term of this one; position
+    // and length terms share the chain, as the run-time walk expects.
     prevTerm = f;
-    while ((prevTerm->posFlags & kFrChained) != 0 && prevTerm->next != nullptr) prevTerm = prevTerm->next;
+    while (((prevTerm->posFlags | prevTerm->lenFlags) & kFrChained) != 0 && prevTerm->next != nullptr) {
+      prevTerm = prevTerm->next;
+    }
   }
   if (count > kMaxCallParms) {
     errnote(96);

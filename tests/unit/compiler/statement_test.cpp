@@ -189,6 +189,46 @@ TEST_F(Statement, CallParameters) {
   EXPECT_NE(nullptr, n->callParms);
   EXPECT_NE(nullptr, n->file);
 
+  // A parameter is a position: P n needs no length, a length written stays
+  // with the parameter it follows, and a parameter without one gets 1.
+  struct Case {
+    const char* text;
+    int pos1, len1, pos2, len2;
+  };
+  const Case cases[] = {
+      {"CALL X P 1", 1, 1, 0, 0},
+      {"CALL X POS 3 P 7", 3, 1, 7, 1},
+      {"CALL X P 2 P 5 LEN 4", 2, 1, 5, 4},
+      {"CALL X P 2 LEN 3 POS 5", 2, 3, 5, 1},
+      {"CALL X 4 P 9", 4, 1, 9, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(0, compileText(c.text).error);
+    FieldRef* p = program.current->op4;
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(c.pos2 == 0 ? 1 : 2, program.current->arg);
+    EXPECT_EQ(kPosConst, p->posKind);
+    EXPECT_EQ(c.pos1 - 1, p->posValue);
+    EXPECT_EQ(kLenConst, p->lenKind);
+    EXPECT_EQ(c.len1, p->lenValue);
+    if (c.pos2 == 0) continue;
+    ASSERT_NE(nullptr, p->next);
+    EXPECT_EQ(c.pos2 - 1, p->next->posValue);
+    EXPECT_EQ(kLenConst, p->next->lenKind);
+    EXPECT_EQ(c.len2, p->next->lenValue);
+  }
+
+  // A length of two record-length terms takes a second term in the chain;
+  // the next parameter follows that term.
+  ASSERT_EQ(0, compileText("CALL X P 1 LEN L+L P 5").error);
+  EXPECT_EQ(2, program.current->arg);
+  FieldRef* lenTerm = program.current->op4->next;
+  ASSERT_NE(nullptr, lenTerm);
+  EXPECT_EQ(kLenLrecl, lenTerm->lenKind);
+  ASSERT_NE(nullptr, lenTerm->next);
+  EXPECT_EQ(4, lenTerm->next->posValue);
+
   std::string many = "CALL X";
   for (int i = 1; i <= 16; ++i) many += " " + std::to_string(i);
   EXPECT_EQ(0, compileText(many).error);
