@@ -178,6 +178,39 @@ TEST_F(Statement, SystemNeedsItsCommand) {
   EXPECT_EQ(2, program.current->op4->lenValue);
 }
 
+// What follows a WRITE's file keywords is the record field, in place of the
+// position-1 field the file definition gave it: one field or a quoted literal.
+TEST_F(Statement, WriteTailReplacesTheRecordField) {
+  struct Case {
+    const char* text;
+    int error;
+    int posKind, posValue;  // posValue zero-based for kPosConst
+    int lenKind, lenValue;
+  };
+  const Case cases[] = {
+      {"WRITE OUT.TXT 2", 0, kPosConst, 1, kLenLrecl, 0},
+      {"WRITE OUT.TXT 3 AT 2", 0, kPosConst, 1, kLenConst, 3},
+      {"WRITE OUT.TXT P 4 LEN 5", 0, kPosConst, 3, kLenConst, 5},
+      {"UPDATE OUT.TXT P 4 LEN 5", 0, kPosConst, 3, kLenConst, 5},
+      {"WRITE OUT.TXT 'XY'", 0, kPosAbsolute, 0, kLenConst, 2},
+      {"WRITE OUT.TXT XY", 42, 0, 0, 0, 0},
+      {"WRITE OUT.TXT 2 3", 45, 0, 0, 0, 0},  // two operands, not one field
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    stmttest::freshCompiler();
+    ASSERT_EQ(c.error, compileText(c.text).error);
+    if (c.error != 0) continue;
+    const FieldRef* f = program.head->op4;
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(c.posKind, f->posKind);
+    EXPECT_EQ(c.posValue, f->posValue);
+    EXPECT_EQ(c.lenKind, f->lenKind);
+    EXPECT_EQ(c.lenValue, f->lenValue);
+    EXPECT_EQ(nullptr, f->next);
+  }
+}
+
 TEST_F(Statement, CallParameters) {
   EXPECT_EQ(0, compileText("CALL DUPSTR P 1 LEN 4 'AB'").error);
   StatementNode* n = program.current;
