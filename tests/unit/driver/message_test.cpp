@@ -22,6 +22,8 @@
 #include "driver/cursor.h"
 #include "driver/rundriver.h"
 #include "driver/tokenizer.h"
+#include "engine/ioexec.h"
+#include "fio/ffc.h"
 #include "report/listing.h"
 
 namespace rsf {
@@ -178,6 +180,47 @@ TEST_F(Messages, SelectionTimeLineWithoutCurrentFile) {
       "                  *** SELECTION TIME ERROR 571 ***   File cannot be opened.",
   };
   EXPECT_EQ(want, listingLines(listing_));
+}
+
+TEST_F(Messages, SelectionTimeFileMessageAndInputBlock) {
+  ffc in;
+  std::memcpy(in.ddname, "INPUT   ", 9);
+  in.status = kStOpen;
+  in.opentype = kOpenInput;
+  unsigned char block[8] = {'A', 'B', 'C', 'D', 0x00, 0x01, 0x02, 0x03};
+  in.buf = block;
+  in.blksize = 8;
+  fcb run;
+  runNative.runFcb = &run;
+  io.currentInput = &in;
+  errnote(571);
+  errprint();
+  // The I/O block's message for the same file takes the place of the text.
+  run.curffc = &in;
+  run.msg = "read beyond the end";
+  errnote(571);
+  errprint();
+  io.currentInput = nullptr;
+  runNative.runFcb = nullptr;
+  lstprint(nullptr, kPtClose, 0);
+  std::vector<std::string> lines = listingLines(listing_);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ("                  *** SELECTION TIME ERROR 571 ***   F=INPUT    - File cannot be opened.",
+            lines[0]);
+  EXPECT_EQ("", lines[1]);
+  EXPECT_EQ("MOST RECENT INPUT BLOCK (PRINTED FROM I/O BUFFER)....", lines[2]);
+  bool dumped = false;
+  bool second = false;
+  for (const std::string& l : lines) {
+    if (l.find("41424344") != std::string::npos) dumped = true;
+    if (l == "                  *** SELECTION TIME ERROR 571 ***   F=INPUT    - read beyond the end")
+      second = true;
+  }
+  EXPECT_TRUE(dumped);
+  EXPECT_TRUE(second);
+  // The diagnostic copy shows the file part too.
+  EXPECT_NE(std::string::npos,
+            diagText().find("RECSIFT/OS2 2.08  *** SELECTION TIME ERROR 571 ***   F=INPUT    - File cannot"));
 }
 
 TEST_F(Messages, NumberTooWideForThePicture) {
