@@ -46,6 +46,7 @@ constexpr int kLineRoom = kLineMaxChars;
 static_assert(kLineText + kLineRoom + 1 == kLineEofFlag);
 constexpr int kMaxPathEntry = 243;
 constexpr int kNameFileLines = 223;
+constexpr int kMaxIncludeDepth = 32;  // include levels open at once
 
 char emptyParm[1] = {0};
 bool lineTooLong = false;  // the last control line was longer than the line buffer
@@ -489,6 +490,15 @@ ii* openIncludeLevel(const char* name, int32_t len) {
   if (cur == nullptr) {
     openBaseLevel();
     cur = drv.currentLevel;
+  }
+  // A file that includes itself, directly or through others, would open
+  // levels until the process has no file handles left (and then not even
+  // the message file could be read): the nesting has a limit.
+  int depth = 0;
+  for (ii* l = cur; l->outer != nullptr; l = l->outer) ++depth;
+  if (depth >= kMaxIncludeDepth) {
+    errnote(171);
+    return nullptr;
   }
   ii* lvl = cur->inner;
   if (lvl != nullptr) {

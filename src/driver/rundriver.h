@@ -58,7 +58,8 @@ std::FILE* searchFile(const char* name);
 
 // Opens a deeper include level for INCLUDE with a file name of len bytes
 // (need not be zero-terminated): the current level's `inner`. Notes 156
-// when the name is empty or the file cannot be opened. The caller sets
+// when the name is empty or the file cannot be opened, and 171 (the result
+// is then null) when 32 include levels are open already. The caller sets
 // compilerState.includePending; the driver makes the level current only
 // after the INCLUDE statement has been listed.
 ii* openIncludeLevel(const char* name, int32_t len);

@@ -192,5 +192,23 @@ TEST_F(Search, IncludeLevels) {
   EXPECT_EQ(156, pendingError());
 }
 
+TEST_F(Search, IncludeNestingHasALimit) {
+  chdir(dir_.c_str());
+  write(dir_ + "/self.ctl", "INCLUDE self.ctl\n");
+  errnote(0);
+  for (int depth = 1; depth <= 32; ++depth) {
+    ii* lvl = openIncludeLevel("self.ctl", 8);
+    ASSERT_NE(nullptr, lvl) << depth;
+    ASSERT_EQ(0, pendingError()) << depth;
+    drv.currentLevel = lvl;  // as the reading loop does after the INCLUDE
+  }
+  EXPECT_EQ(nullptr, openIncludeLevel("self.ctl", 8));
+  EXPECT_EQ(171, pendingError());
+  for (ii* l = drv.currentLevel; l != nullptr; l = l->outer) {
+    if (l->stream != nullptr && l->outer != nullptr) std::fclose(l->stream);
+    l->stream = nullptr;
+  }
+}
+
 }  // namespace
 }  // namespace rsf
