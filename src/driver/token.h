@@ -7,6 +7,8 @@
 // whole run; slots are reused from statement to statement. A token's text
 // normally points into the statement buffer of cmw and is valid until the
 // next tokenize; `ownText` texts live until their slot is reused or trimmed.
+// The pieces of a split word (ABC%X%+1 gives ABC, %X%, +, 1) are views into
+// the written word and are not zero-terminated at their length: use len.
 #pragma once
 #include <cstdint>
 
