@@ -1,0 +1,2 @@
+PRINT
+INCLUDE a.ctl
