@@ -4,9 +4,12 @@
 // compileStatement, checked for left-over tokens, listed and reported; text
 // after a separator is compiled as the next statement. Every input starts
 // from a fresh process state (cmw, compiler, symbols, options, file names).
-// What is checked, under the sanitizers, is that no area of cmw, no node,
-// operand or file record and no message line is written or read outside its
-// bounds and that nothing crashes; error numbers are expected. Resolution is
+// What is checked, under the sanitizers, is that no node, operand or file
+// record and no message line is written or read outside its bounds and that
+// nothing crashes; error numbers are expected. The sub-areas of cmw lie in
+// one block, where the sanitizers cannot see an overrun from one into the
+// next, so the harness checks them itself: compiling a statement leaves the
+// control line, the reserved area and the date area as they were. Resolution is
 // not run: it would open and create the files the statements name.
 #include <cstdint>
 #include <cstdio>
