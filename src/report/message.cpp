@@ -54,9 +54,11 @@ void loadStore(int n) {
     if (line[0] != 'E') continue;
     if (got >= 10 && line[8] == 'R' && line[9] == 'V') continue;
     char cls = got >= 2 ? line[1] : '\0';
+    // Selection-time numbers run from 500 to 999, so their lines are all
+    // those from "E5.." on (E901 and E902 included).
     if (n < 500) {
       if (cls >= '5') break;
-    } else if (cls != '5') {
+    } else if (cls < '5' || cls > '9') {
       continue;
     }
     // The store keeps its terminating zero; a line that does not fit ends

@@ -68,7 +68,8 @@ class Messages : public ::testing::Test {
            "E046 abcRV hidden\n"
            "E060 A text long enough to run past the seventy-seven columns of the copy\r\n"
            "E501 Selection text.\n"
-           "E571 fFile cannot be opened.\n";
+           "E571 fFile cannot be opened.\n"
+           "E901 Condition operand invalid.\n";
     msg.close();
     listing_ = dir_ + "/list.lst";
     diagPath_ = dir_ + "/diag.txt";
@@ -168,6 +169,8 @@ TEST_F(Messages, SelectionTimeClassLoadsOnlyItsLines) {
   int32_t len = 0;
   const char* t = messageText(501, &len);
   EXPECT_EQ("Selection text.", std::string(t, size_t(len)));
+  t = messageText(901, &len);  // the 900s belong to the selection-time class
+  EXPECT_EQ("Condition operand invalid.", std::string(t, size_t(len)));
   t = messageText(27, &len);
   EXPECT_EQ("Error Number not in recsift.msg file", std::string(t, size_t(len)));
 }
