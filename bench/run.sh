@@ -194,11 +194,11 @@ run_one() {
   local cmd=$1 t0 t1
   rm -f "$scratch/out/out" "$scratch/out/RSFT.LST"
   t0=$EPOCHREALTIME
-  if ! (cd "$scratch/out" && /usr/bin/time -f '%M' -o "$scratch/rss" bash -c "$cmd"); then
+  if ! (cd "$scratch/out" && /usr/bin/time -f '%M %U %S' -o "$scratch/rss" bash -c "$cmd"); then
     die "command failed: $cmd (see $scratch/out)"
   fi
   t1=$EPOCHREALTIME
-  awk -v a="$t0" -v b="$t1" -v m="$(tail -1 "$scratch/rss")" 'BEGIN { printf "%.6f %d\n", b - a, m }'
+  tail -1 "$scratch/rss" | awk -v a="$t0" -v b="$t1" '{ printf "%.6f %d %.2f\n", b - a, $1, $2 + $3 }'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -211,13 +211,13 @@ for job in "${selected[@]}"; do
   mapfile -t cmds <<<"${job_cmds[$job]}"
   n=${#cmds[@]}
   bytes=$(stat -c %s "${job_input[$job]}")
-  declare -A times=() rss=()
+  declare -A times=() cpus=() rss=()
   say "bench: $job"
   for (( round = 0; round < warmup + runs; round++ )); do
     for (( k = 0; k < n; k++ )); do
       i=$(( (k + round) % n ))
       IFS='|' read -r label check shell <<<"${cmds[$i]}"
-      read -r secs kb < <(run_one "$shell")
+      read -r secs kb cpu < <(run_one "$shell")
       if (( round == 0 )); then
         # The warm-up run's outputs are the ones compared.
         sum=$(sha256sum "$scratch/out/out" | cut -d' ' -f1)
@@ -237,6 +237,7 @@ for job in "${selected[@]}"; do
         eval "sum_$i=$sum"
       else
         times[$i]+="$secs "
+        cpus[$i]+="$cpu "
         (( ${rss[$i]:-0} > kb )) || rss[$i]=$kb
       fi
     done
@@ -253,27 +254,30 @@ for job in "${selected[@]}"; do
   for (( i = 0; i < n; i++ )); do
     IFS='|' read -r label check shell <<<"${cmds[$i]}"
     med=$(tr ' ' '\n' <<<"${times[$i]}" | grep . | median)
+    cpu=$(tr ' ' '\n' <<<"${cpus[$i]}" | grep . | median)
     recs=$ntext
     [[ $job = ebcdic-copy || $job = v-copy ]] && recs=$nvar
-    echo "$job|$label|$med|$(awk -v b="$bytes" -v s="$med" 'BEGIN { printf "%.0f", b / 1e6 / s }')|${rss[$i]}|$recs" >>"$results"
+    echo "$job|$label|$med|$(awk -v b="$bytes" -v s="$med" 'BEGIN { printf "%.0f", b / 1e6 / s }')|${rss[$i]}|$recs|$cpu" >>"$results"
   done
-  unset times rss
+  unset times cpus rss
 done
 
 # --- the table ----------------------------------------------------------------------------
 printf '\nrsf208: %s (build type %s), scale %s, %s runs after %s warm-up\n\n' \
   "$rsf" "${build_type:-unknown}" "$scale" "$runs" "$warmup"
 awk -F'|' '
-  { job[NR] = $1; lab[NR] = $2; med[NR] = $3; mbs[NR] = $4; kb[NR] = $5; recs[NR] = $6
+  { job[NR] = $1; lab[NR] = $2; med[NR] = $3; mbs[NR] = $4; kb[NR] = $5; recs[NR] = $6; cpu[NR] = $7
     if ($2 == "RECSIFT") rs[$1] = $3 }
   END {
-    printf "| %-12s | %-8s | %9s | %7s | %8s | %12s |\n", "Job", "Command", "Median s", "MB/s", "Peak RSS", "RECSIFT/peer"
-    printf "|%s|%s|%s|%s|%s|%s|\n", "--------------", "----------", "----------:", "--------:", "---------:", "-------------:"
+    printf "| %-12s | %-8s | %9s | %6s | %7s | %8s | %12s |\n", "Job", "Command", "Median s", "CPU s", "MB/s", "Peak RSS", "RECSIFT/peer"
+    printf "|%s|%s|%s|%s|%s|%s|%s|\n", "--------------", "----------", "----------:", "-------:", "--------:", "---------:", "-------------:"
     for (i = 1; i <= NR; i++) {
       ratio = lab[i] == "RECSIFT" ? (job[i] == "v-copy" ? sprintf("%.1fM rec/s", recs[i] / med[i] / 1e6) : "") : sprintf("%.2f", rs[job[i]] / med[i])
-      printf "| %-12s | %-8s | %9.3f | %7d | %5.1f MB | %12s |\n", job[i], lab[i], med[i], mbs[i], kb[i] / 1024, ratio
+      printf "| %-12s | %-8s | %9.3f | %6.2f | %7d | %5.1f MB | %12s |\n", job[i], lab[i], med[i], cpu[i], mbs[i], kb[i] / 1024, ratio
     }
   }' "$results"
+echo
+echo "Median s: wall-clock seconds; CPU s: median user + system seconds; the ratio is RECSIFT's median over the peer's."
 
 # The targets: RECSIFT's time against a peer's, and its memory.
 echo
@@ -298,7 +302,7 @@ if [[ -n ${BENCH_BIG_GB:-} ]]; then
   : >"$big"
   while (( $(stat -c %s "$big") < BENCH_BIG_GB * 1000000000 )); do cat "$T" >>"$big"; done
   write_ctl big "READ $big" "WRITE out EOL LF NOTRUNC"
-  read -r secs kb < <(run_one "exec '$rsf' -ctl '$scratch/big.ctl' >rsf.stdout 2>rsf.stderr")
+  read -r secs kb cpu < <(run_one "exec '$rsf' -ctl '$scratch/big.ctl' >rsf.stdout 2>rsf.stderr")
   cmp -s "$big" "$scratch/out/out" || { say "bench: the big copy differs from its input"; failed=1; }
   printf '%-4s peak RSS of rsf208 copying %.1f GB: %.1f MB in %.1f s\n' "$( (( kb < 16384 )) && echo met || echo MISS)" \
     "$(awk -v b="$(stat -c %s "$big")" 'BEGIN { print b / 1e9 }')" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$secs"
