@@ -426,6 +426,9 @@ void dump(const unsigned char* data, int32_t len, int t) {
       columnHeadings(kPtLine);
       lst.lastType = static_cast<unsigned char>(t);
     }
+    // The header line and the first row go on one page, as the record
+    // prints keep their line group together.
+    if (lst.linesLeft < 2) lst.linesLeft = 0;
     if (lst.linesLeft < 2 || t != lst.lastType) pageBreak(t, nullptr);
   }
   int g = std::clamp((lst.pageWidth - 15) / 13, 1, 8);
