@@ -80,15 +80,19 @@ ExecResult doSleep() {
   return ExecResult::Done;
 }
 
+// An ending run (a STOPAFT left no input or output) stays ending: SUSP and
+// START only switch between suspended and normal. Brought back to normal,
+// the passes would go on without a READ, over the same record, for ever.
 ExecResult doSusp() {
-  runMode = kModeSuspended;
+  if (runMode != kModeEnding) runMode = kModeSuspended;
   return program.startNode != nullptr ? ExecResult::ResumeAlt : ExecResult::EndOfJob;
 }
 
 ExecResult doStart() {
-  // A START met in normal flow does not count as executed.
-  if (runMode == kModeNormal) currentStatement()->execCount -= 1;
-  runMode = kModeNormal;
+  // A START met in normal flow (also the last pass of an ending run) does
+  // not count as executed.
+  if (runMode != kModeSuspended) currentStatement()->execCount -= 1;
+  if (runMode == kModeSuspended) runMode = kModeNormal;
   return ExecResult::Done;
 }
 

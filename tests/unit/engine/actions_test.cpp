@@ -109,6 +109,26 @@ TEST_F(Actions, StartInNormalFlowTakesItsCountBack) {
   EXPECT_EQ(kModeNormal, runMode);
 }
 
+// Once a retire has left the program without input or output, the pass
+// runs to its end and the run stops: neither START nor SUSP revives it.
+TEST_F(Actions, StartAndSuspLeaveAnEndingRunEnding) {
+  StatementNode* start = stmt(kOpStart);
+  start->execCount = 1;
+  runMode = kModeEnding;
+  EXPECT_EQ(ExecResult::Done, exec(start));
+  EXPECT_EQ(kModeEnding, runMode);
+  EXPECT_EQ(0, start->execCount);  // normal flow: not counted
+
+  StatementNode copy{};
+  program.startNode = &copy;
+  EXPECT_EQ(ExecResult::ResumeAlt, exec(stmt(kOpSusp)));
+  EXPECT_EQ(kModeEnding, runMode);
+  runMode = kModeNormal;
+  EXPECT_EQ(ExecResult::ResumeAlt, exec(stmt(kOpSusp)));
+  EXPECT_EQ(kModeSuspended, runMode);
+  program.startNode = nullptr;
+}
+
 TEST_F(Actions, LogClearAndPrintAfterAnEarlierError) {
   char name[] = "/tmp/rsf_actions_XXXXXX";
   int fd = mkstemp(name);
