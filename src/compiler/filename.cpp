@@ -256,10 +256,12 @@ bool sameOperand(const FieldRef* a, const FieldRef* b) {
 constexpr std::string_view kSpecialNames = "CARD,SYSIN,DUMMY,STDIN,STDOUT,STDERR,STDAUX,STDPRN";
 
 // The token's text as the statement wrote it: plain words are upper-cased
-// in the working copy, the line buffer keeps the letters as typed.
+// in the working copy, the line buffer keeps the letters as typed, and a
+// word put in by a symbol carries the letters its definition was typed in.
 const char* writtenText(const tk* t, bool forCall) {
   if (forCall) return t->text;
   if ((t->lexFlags & tk::word) == 0) return t->text;
+  if (const char* typed = tkTypedText(t)) return typed;
   if ((t->markFlags & tk::foreign) != 0 || (t->bldFlags & tk::ownText) != 0 ||
       t->linePos == nullptr)
     return t->text;

@@ -35,8 +35,10 @@ tk* keywordValue(const char* found) {
 }
 
 // The text of t as written: the line buffer keeps the letter case the
-// tokenizer's upper-casing took away; foreign texts are used as they are.
+// tokenizer's upper-casing took away, a word put in by a symbol carries the
+// letters of its definition; other foreign texts are used as they are.
 const char* asTyped(const tk* t) {
+  if (const char* typed = tkTypedText(t)) return typed;
   if ((t->markFlags & tk::foreign) == 0 && t->linePos != nullptr) return t->linePos;
   return t->text;
 }

@@ -41,6 +41,34 @@ bool inStatementBuffer(const char* p) {
          p < reinterpret_cast<char*>(cmw + kStmtBuf + kStmtBufLen);
 }
 
+bool inLineBuffer(const char* p, int32_t len) {
+  return cmw != nullptr && p != nullptr && len >= 0 &&
+         p >= reinterpret_cast<char*>(cmw + kLineBuf + kPrefixLen) &&
+         p + len <= reinterpret_cast<char*>(cmw + kLineBuf + kLineBufLen);
+}
+
+// The letters of t as typed, when its text lost them to the upper-casing of
+// words: a substituted value carries them; a word standing where it was
+// written finds them in the line buffer. Null when the text is as typed
+// (quoted, hex, an environment value) or nothing keeps the letters.
+const char* typedLetters(const tk* t) {
+  if (const char* typed = tkTypedText(t)) return typed;
+  if ((t->lexFlags & tk::word) == 0 || (t->markFlags & tk::foreign) != 0 ||
+      (t->bldFlags & tk::ownText) != 0 || !inLineBuffer(t->linePos, t->len))
+    return nullptr;
+  return t->linePos;
+}
+
+// A copy of t's typed letters for a symbol value (tag "eqd"; it lives as
+// long as the value), or null when t has none.
+char* typedValueCopy(const tk* t) {
+  const char* typed = typedLetters(t);
+  if (typed == nullptr) return nullptr;
+  char* c = static_cast<char*>(kelgcore(t->len + 1, 0, "eqd"));
+  if (t->len > 0) std::memcpy(c, typed, size_t(t->len));
+  return c;
+}
+
 // Marks t consumed without the cursor's symbol bookkeeping: for tokens this
 // module retires itself (joined pieces, EQU values, NOP words).
 void retire(tk* t, bool counted) {
@@ -59,9 +87,11 @@ tk* joinPieces(tk* t) {
   // The pieces: t and each one a `continued` piece points on to.
   int64_t total = 0;
   tk* last = t;
+  bool anyTyped = false;
   for (tk* p = t;; p = p->next) {
     total += p->len;
     last = p;
+    if (p->typedText != nullptr) anyTyped = true;
     if ((p->bldFlags & tk::continued) == 0 || isEnd(p->next)) break;
   }
   int len = int(total);
@@ -71,11 +101,20 @@ tk* joinPieces(tk* t) {
                  (t->bldFlags & (tk::ownText | tk::wasSplit)) == tk::wasSplit;
   char local[kJoinMax];
   char* out = inPlace ? local : static_cast<char*>(kelgcore(len + 1, 0, "unch"));
+  // A substituted piece keeps its typed letters in the joined word too. The
+  // pieces of a quoted word were never upper-cased: their text is as typed
+  // (and their line positions may lie left of it by the squeezed quotes).
+  char* typed = anyTyped ? static_cast<char*>(kelgcore(len + 1, 0, "unct")) : nullptr;
+  bool quotedWord = (t->lexFlags & (tk::quoted | tk::hex)) != 0;
   int at = 0;
   bool foreignText = (t->markFlags & tk::foreign) != 0;
   uint8_t lastJoin = t->bldFlags & tk::joinNext;
   for (tk* p = t;; p = p->next) {
     if (p->len > 0) std::memcpy(out + at, p->text, size_t(p->len));
+    if (typed != nullptr && p->len > 0) {
+      const char* from = quotedWord ? tkTypedText(p) : typedLetters(p);
+      std::memcpy(typed + at, from != nullptr ? from : p->text, size_t(p->len));
+    }
     at += p->len;
     if (p != t) {
       if ((p->markFlags & tk::foreign) != 0) foreignText = true;
@@ -96,6 +135,12 @@ tk* joinPieces(tk* t) {
     t->bldFlags |= tk::ownText;
   }
   t->len = len;
+  if (typed != nullptr) {
+    if (t->ownTyped) kelgfree(t->typedText, "tkcd");
+    t->typedText = typed;
+    t->typedLen = len;
+    t->ownTyped = true;
+  }
   if (foreignText) t->markFlags |= tk::foreign;
   t->bldFlags =
       static_cast<uint8_t>((t->bldFlags & ~(tk::wasSplit | tk::continued | tk::joinNext)) | lastJoin);
@@ -174,11 +219,16 @@ tk* substitute(tk* ref, SymbolEntry* sym) {
       slot->next = n;
       if (after != nullptr) after->prev = n;
       slot = n;
-    } else if ((slot->bldFlags & tk::ownText) != 0) {
-      kelgfree(slot->text, "tkcd");
+    } else {
+      if ((slot->bldFlags & tk::ownText) != 0) kelgfree(slot->text, "tkcd");
+      if (slot->ownTyped) kelgfree(slot->typedText, "tkcd");
     }
     slot->text = v->text;
     slot->len = v->len;
+    // Shared with the value, which lives for the run.
+    slot->typedText = v->typedText;
+    slot->typedLen = v->typedLen;
+    slot->ownTyped = false;
     slot->linePos = saved.linePos;
     slot->origLen = saved.origLen;
     slot->lexFlags = static_cast<uint8_t>(v->lexFlags & ~(tk::consumed | tk::last | tk::bad));
@@ -320,7 +370,10 @@ void compileInclude() {
     errnote(156);
     return;
   }
-  const char* name = ((t->markFlags & tk::foreign) == 0 && t->linePos != nullptr) ? t->linePos : t->text;
+  const char* name = tkTypedText(t);
+  if (name == nullptr) {
+    name = ((t->markFlags & tk::foreign) == 0 && t->linePos != nullptr) ? t->linePos : t->text;
+  }
   openIncludeLevel(name, t->len);
   if (pendingError() != 0) return;
   consume();
@@ -334,6 +387,9 @@ tk* copyValueToken(const tk* t) {
   c->text = static_cast<char*>(kelgcore(t->len + 1, 0, "eqd"));
   if (t->len > 0) std::memcpy(c->text, t->text, size_t(t->len));
   c->len = t->len;
+  // The line the value was written on is gone by the time it is used.
+  c->typedText = typedValueCopy(t);
+  c->typedLen = c->typedText != nullptr ? t->len : 0;
   c->linePos = nullptr;
   c->origLen = 0;
   c->lexFlags = static_cast<uint8_t>(t->lexFlags & ~(tk::consumed | tk::last | tk::bad | tk::comment));
@@ -410,6 +466,8 @@ void compileEqu() {
         std::memcpy(text, selfRef ? "0" : t->text, size_t(n));
         v->text = text;
         v->len = n;
+        v->typedText = selfRef ? nullptr : typedValueCopy(t);
+        v->typedLen = v->typedText != nullptr ? n : 0;
         firstTaken = true;
       }
     } else {
@@ -418,6 +476,8 @@ void compileEqu() {
         c->text[0] = '0';
         c->text[1] = 0;
         c->len = 1;
+        if (c->typedText != nullptr) kelgfree(c->typedText, "eqd");
+        c->typedLen = 0;
       }
       appendValue(&head, &tail, c);
       if (!isMark) ++sym->count;

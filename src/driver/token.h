@@ -24,6 +24,15 @@ struct tk {
   uint8_t lexFlags;
   uint8_t markFlags;
   uint8_t bldFlags;
+  // The letters as typed of a word that reached the statement through a
+  // symbol value: `text` is upper-cased and `linePos` points at the
+  // reference, so the line buffer cannot give them back. Null when `text`
+  // is already as typed or the token stands where it was written. Only
+  // file names use it: the disk's names are case-sensitive, the control
+  // language's comparisons are not. Not zero-terminated: use typedLen.
+  char* typedText;
+  int32_t typedLen;
+  bool ownTyped;  // typedText was allocated for this token; released with its slot
 
   // lexFlags
   static constexpr uint8_t quoted1 = 0x01;   // apostrophes
@@ -54,6 +63,10 @@ struct tk {
 // Hidden tokens are skipped by the cursor.
 inline bool tkHidden(const tk* t) {
   return (t->lexFlags & tk::consumed) != 0 || (t->markFlags & (tk::symbolRef | tk::valueEnd)) != 0;
+}
+// The typed letters of t when it has them for exactly its text, else null.
+inline const char* tkTypedText(const tk* t) {
+  return t->typedText != nullptr && t->typedLen == t->len ? t->typedText : nullptr;
 }
 // A token that holds text of the statement (quoted, hex, word or comment).
 inline bool tkHasToken(const tk* t) {

@@ -49,6 +49,10 @@ int hexValue(char c) {
 void releaseOwnText(tk* t, const char* tag) {
   if ((t->bldFlags & tk::ownText) != 0 && t->text != nullptr) kelgfree(t->text, tag);
   t->bldFlags &= uint8_t(~tk::ownText);
+  if (t->ownTyped && t->typedText != nullptr) kelgfree(t->typedText, tag);
+  t->ownTyped = false;
+  t->typedText = nullptr;
+  t->typedLen = 0;
 }
 
 void clearSlot(tk* t) {
@@ -59,6 +63,9 @@ void clearSlot(tk* t) {
   t->lexFlags = 0;
   t->markFlags = 0;
   t->bldFlags = 0;
+  t->typedText = nullptr;
+  t->typedLen = 0;
+  t->ownTyped = false;
 }
 
 char* linePosOf(const Scan& s, const char* p) {
