@@ -37,9 +37,12 @@ void addField(std::string& s, const char* name, const FieldRef* f) {
 
 std::string formatNode(const StatementNode* n) {
   if (n == nullptr) return "null";
-  std::string s = "#" + std::to_string(n->selid);
-  s += " k" + std::to_string(n->kind);
-  s += " op" + std::to_string(n->opcode);
+  std::string s = "#";
+  s += std::to_string(n->selid);
+  s += " k";
+  s += std::to_string(n->kind);
+  s += " op";
+  s += std::to_string(n->opcode);
   add(s, "sub", n->subcode);
   add(s, "arg", n->arg);
   addHex(s, "fl", n->flags);
@@ -48,10 +51,15 @@ std::string formatNode(const StatementNode* n) {
   add(s, "stop", n->stopAft);
   add(s, "times", n->times);
   add(s, "ptr", n->condPointer);
-  if (n->padChar != 0) s += std::string(" pad'") + char(n->padChar) + "'";
+  if (n->padChar != 0) {
+    s += " pad'";
+    s += char(n->padChar);
+    s += '\'';
+  }
   if (n->file != nullptr) {
     if (n->opcode == kOpGoto || n->opcode == kOpGosub) {
-      s += std::string(" label=") + static_cast<const LabelEntry*>(n->file)->name;
+      s += " label=";
+      s += static_cast<const LabelEntry*>(n->file)->name;
     } else {
       s += " file";
     }
