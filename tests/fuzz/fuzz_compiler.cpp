@@ -22,6 +22,7 @@
 #include "compiler/statement.h"
 #include "compiler/symbols.h"
 #include "core/diag.h"
+#include "core/storage.h"
 #include "driver/cmw.h"
 #include "driver/cursor.h"
 #include "driver/rundriver.h"
@@ -145,5 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   rsf::tokState.cur = nullptr;
   rsf::errprint();
+  // Compiled programs live to the end of a process; of what one input made,
+  // the token list and cmw are given back so that a long session does not
+  // grow as fast.
+  rsf::releaseTokenList();
+  rsf::kelgfree(rsf::cmw, "cmw");
   return 0;
 }
