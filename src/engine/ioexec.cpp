@@ -144,7 +144,10 @@ ExecResult writeRecord(StatementNode* s, ffc* f, fcb* run) {
 }
 
 ExecResult openOrClose(StatementNode* s, ffc* f, fcb* run) {
+  // Closing reports through the fcb only: a last block that could not be
+  // written ends the run like any failed write.
   kelfio(run, kFioClose, nullptr, 0);
+  if (run->msg != nullptr) return ioFail(538);
   f->fileopts |= kFoDefer;
   if (s->opcode == kOpClose) {
     f->status |= kStReopen;

@@ -11,6 +11,7 @@
 #include "core/edit.h"
 #include "driver/cmw.h"
 #include "engine/condeval.h"
+#include "engine/ioexec.h"
 #include "engine/runloop.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
@@ -181,7 +182,10 @@ void fileLines(const StatementNode* s, ffc* f, bool continuation) {
   }
   countedNote(f->trunccount, "=RECORDS*TRUNCATED*");
   if (s->selid == 0) note("*WHEN*IN*SUSP*STATE*");
-  if (f->kind == kKindDir || f->kind == kKindAdabas || f->kind > kKindIndexed) {
+  // Other files only ever get an error code from a failed write, which the
+  // summary must not pass over.
+  if (f->kind == kKindDir || f->kind == kKindAdabas || f->kind > kKindIndexed ||
+      f->errcode == kErrcodeWriteFailed) {
     countedNote(f->errcode, "=ERROR*CODE*");
   }
   if ((f->status & kStOpenFailed) != 0) {
@@ -228,6 +232,16 @@ void closeAll() {
       if (!due) continue;
       run->curffc = f;
       kelfio(run, kFioClose, nullptr, 0);
+      if (run->msg == nullptr) continue;
+      // The last block of an output file was not written: the run did not
+      // do what it was asked, whatever happened before.
+      if (pendingError() == 0) {
+        io.currentInput = f;
+        errnote(538);
+        errprint();
+      }
+      rcraise(44);
+      abnormalEnd = true;
     }
   }
 }
