@@ -113,7 +113,9 @@ ExecResult writeRecord(StatementNode* s, ffc* f, fcb* run) {
   unsigned char* addr = resolved.address;
   int32_t len = resolved.length;
   const int32_t pos = resolved.position;
-  if (descriptorSkip != 0 && !isLiteral(from)) {
+  // WRITE puts a new descriptor word in front of the data; UPDATE rewrites
+  // the record as it was read, a kept descriptor word included.
+  if (s->opcode == kOpWrite && descriptorSkip != 0 && !isLiteral(from)) {
     int32_t skip = descriptorSkip < len ? descriptorSkip : len;
     addr += skip;
     len -= skip;
@@ -135,7 +137,13 @@ ExecResult writeRecord(StatementNode* s, ffc* f, fcb* run) {
     if (f->kind == kKindDir) return ioFail(565);
     code = kFioUpdate;
   }
-  if (kelfio(run, code, addr, f->reclen) == nullptr) return ioFail(538);
+  // The rewrite takes the record's length, but never more bytes than the
+  // FROM field holds: a shorter field rewrites only the record's first bytes.
+  const int32_t whole = f->reclen;
+  if (code == kFioUpdate && len < whole) f->reclen = len;
+  unsigned char* done = kelfio(run, code, addr, f->reclen);
+  if (code == kFioUpdate) f->reclen = whole;
+  if (done == nullptr) return ioFail(538);
   if ((f->rdwopts & kRoTruncated) != 0) {
     rcraise(5);
     f->rdwopts &= uint8_t(~kRoTruncated);
