@@ -211,6 +211,9 @@ unsigned char* openFileReq(fcb* f) {
     }
     c->fh = std::move(h);
     c->handle = c->fh.get();
+    // A file only read or only written is gathered into large transfers;
+    // one updated in place is served block by block.
+    if (mode != OpenMode::ReadWrite) c->fh.gather(mode != OpenMode::Read);
     if ((c->opentype & (kOpenInput | kOpenUpdate)) && !(c->dirflags & kDfEntry)) {
       int64_t size = fileSize(c->handle);
       if (size < 0) size = 0;
@@ -240,6 +243,10 @@ unsigned char* fioclose(fcb* f) {
   if ((c->opentype & kOpenOutput) && c->bufpos > 0 && c->buf != nullptr &&
       c->errcode != kErrcodeWriteFailed) {
     if (fioflush(c) == 0) return fail(f, kMsgWriteFinal);
+  }
+  if ((c->opentype & kOpenOutput) && c->fh.valid() && !c->fh.flush()) {
+    c->errcode = kErrcodeWriteFailed;
+    return fail(f, kMsgWriteFinal);
   }
   // A stream keeps its own buffer; bytes that it cannot hand on now would
   // be dropped when the process ends without anyone hearing of it.
@@ -326,7 +333,7 @@ unsigned char* fiorefill(fcb* f) {
         got = int64_t(streamRead(c->stream, dst, size_t(room)));
       }
     } else if (c->fh.valid()) {
-      got = readFull(c->fh.get(), dst, size_t(room));
+      got = c->fh.read(dst, size_t(room));
       if (got < 0) {
         fioreport(f, kMsgReadFailed);
         return nullptr;
@@ -360,7 +367,7 @@ int fioflush(ffc* c) {
   } else if (isStream(c)) {
     ok = streamWrite(c->stream, c->buf, size_t(n));
   } else {
-    ok = c->fh.valid() && writeFull(c->fh.get(), c->buf, size_t(n)) == n;
+    ok = c->fh.valid() && c->fh.write(c->buf, size_t(n)) == n;
   }
   c->bufpos = 0;
   if (!ok) {
@@ -381,7 +388,7 @@ int fioreposition(fcb* f, int mode) {
       return 1;
     }
   }
-  if (!c->fh.valid() || seekTo(c->fh.get(), c->rba) != c->rba) {
+  if (!c->fh.valid() || c->fh.seek(c->rba) != c->rba) {
     c->msg = kMsgReposition;
     return 0;
   }

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace rsf {
 
@@ -12,16 +14,101 @@ FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
   if (this != &o) {
     reset();
     fd_ = o.fd_;
+    buf_ = o.buf_;
+    pos_ = o.pos_;
+    len_ = o.len_;
+    output_ = o.output_;
     o.fd_ = -1;
+    o.buf_ = nullptr;
+    o.pos_ = o.len_ = 0;
   }
   return *this;
 }
 
 int FileHandle::reset() {
+  if (buf_ != nullptr) {
+    if (output_) flush();
+    std::free(buf_);
+    buf_ = nullptr;
+    pos_ = len_ = 0;
+  }
   int rc = 0;
   if (fd_ >= 0) rc = ::close(fd_);
   fd_ = -1;
   return rc;
+}
+
+void FileHandle::gather(bool output) {
+  // Devices, pipes and terminals are served as asked: their readers and
+  // writers may depend on when each block goes, and a device that refuses
+  // a write says so at the block that failed.
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (buf_ == nullptr) buf_ = static_cast<unsigned char*>(std::malloc(kGatherSize));
+  // Without the room the file is simply served block by block.
+  pos_ = len_ = 0;
+  output_ = output;
+}
+
+int64_t FileHandle::read(void* dst, size_t n) {
+  if (buf_ == nullptr || output_) return readFull(fd_, dst, n);
+  unsigned char* p = static_cast<unsigned char*>(dst);
+  size_t got = 0;
+  while (got < n) {
+    if (pos_ == len_) {
+      // A request at least as large as the read-ahead goes straight to the
+      // caller's area; otherwise fill the read-ahead, but wait only for the
+      // bytes asked for, as a plain read would.
+      if (n - got >= kGatherSize) {
+        int64_t r = readFull(fd_, p + got, n - got);
+        if (r < 0) return got > 0 ? int64_t(got) : -1;
+        return int64_t(got) + r;
+      }
+      pos_ = len_ = 0;
+      while (len_ < n - got) {
+        ssize_t r = ::read(fd_, buf_ + len_, kGatherSize - len_);
+        if (r < 0) {
+          if (errno == EINTR) continue;
+          if (len_ == 0) return got > 0 ? int64_t(got) : -1;
+          break;
+        }
+        if (r == 0) break;
+        len_ += size_t(r);
+      }
+      if (len_ == 0) break;  // end of file
+    }
+    size_t k = len_ - pos_ < n - got ? len_ - pos_ : n - got;
+    std::memcpy(p + got, buf_ + pos_, k);
+    pos_ += k;
+    got += k;
+  }
+  return int64_t(got);
+}
+
+int64_t FileHandle::write(const void* src, size_t n) {
+  if (buf_ == nullptr || !output_) return writeFull(fd_, src, n);
+  if (len_ + n > kGatherSize) {
+    if (!flush()) return 0;
+    if (n >= kGatherSize) return writeFull(fd_, src, n);
+  }
+  std::memcpy(buf_ + len_, src, n);
+  len_ += n;
+  return int64_t(n);
+}
+
+bool FileHandle::flush() {
+  if (buf_ == nullptr || !output_ || len_ == 0) return true;
+  size_t n = len_;
+  len_ = 0;
+  return writeFull(fd_, buf_, n) == int64_t(n);
+}
+
+int64_t FileHandle::seek(int64_t pos) {
+  if (buf_ != nullptr) {
+    if (output_ && !flush()) return -1;
+    pos_ = len_ = 0;
+  }
+  return seekTo(fd_, pos);
 }
 
 FileHandle openFile(const char* nativePath, OpenMode mode) {

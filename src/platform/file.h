@@ -13,23 +13,57 @@ namespace rsf {
 
 // Move-only owner of one descriptor; closes it when it goes out of scope or
 // is reset. A default owner holds none (-1).
+//
+// A file read or written from start to end can gather its transfers: reads
+// are then served from a read-ahead of up to kGatherSize bytes and writes
+// collect until that many are waiting, so that a record library working in
+// small blocks costs one system call per kGatherSize bytes instead of one
+// per block. The bytes and their order are the same either way; a failed
+// write is seen when the gathered bytes are pushed (at the latest by
+// flush(), which a close must call first).
 class FileHandle {
  public:
+  static constexpr size_t kGatherSize = 256 * 1024;
+
   FileHandle() = default;
   explicit FileHandle(int fd) : fd_(fd) {}
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
-  FileHandle(FileHandle&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  FileHandle(FileHandle&& o) noexcept
+      : fd_(o.fd_), buf_(o.buf_), pos_(o.pos_), len_(o.len_), output_(o.output_) {
+    o.fd_ = -1;
+    o.buf_ = nullptr;
+    o.pos_ = o.len_ = 0;
+  }
   FileHandle& operator=(FileHandle&& o) noexcept;
   ~FileHandle() { reset(); }
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
   // Closes the descriptor now. The result is that of close(), 0 when none.
+  // Gathered output still waiting is written first; a caller that must
+  // know whether it arrived calls flush() before.
   int reset();
+
+  // Starts gathering reads (output false) or writes (output true) of a
+  // regular file; anything else, and a file that is not gathered, is
+  // served by the calls below straight from the descriptor.
+  void gather(bool output);
+  // As readFull and writeFull on the descriptor.
+  int64_t read(void* dst, size_t n);
+  int64_t write(const void* src, size_t n);
+  // Writes the gathered output; false when not all of it could be written
+  // (it is dropped then: a second flush cannot make it arrive).
+  bool flush();
+  // As seekTo: gathered output is written first, the read-ahead dropped.
+  int64_t seek(int64_t pos);
 
  private:
   int fd_ = -1;
+  unsigned char* buf_ = nullptr;  // the gathered bytes, when gathering
+  size_t pos_ = 0;                // input: next unread byte; output: unused
+  size_t len_ = 0;                // bytes held
+  bool output_ = false;
 };
 
 enum class OpenMode : int {
