@@ -244,7 +244,6 @@ void putText(const char* text, int32_t len) {
 }
 
 void readingLoop(Pending pend) {
-  const char sep = char(rsByte(kRsSeparator));
   while (eofFlag() == 0 && compilerState.prevKind != kKindEnded) {
     // 1. A line from the current level.
     if (!pend.have) {
@@ -278,8 +277,9 @@ void readingLoop(Pending pend) {
     if (text[0] == '.' && text[1] == '/') text += 2;
 
     // 3. Tokenize; cut the listed line at the separator.
+    // OPTION SEP takes effect from the next statement on.
     errnote(0);
-    char* next = tokenize(text, sep);
+    char* next = tokenize(text, char(rsByte(kRsSeparator)));
     if (lineTooLong && !pend.fromCommand) {
       errnote(170);
       lineTooLong = false;
