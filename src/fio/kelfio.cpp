@@ -164,7 +164,9 @@ unsigned char* openFileReq(fcb* f) {
   if (!keep) {
     // A buffer shared with a directory is the directory's to release.
     if (c->buf != nullptr && !(c->dirflags & kDfEntry)) kelgfree(c->buf, "ffbf");
-    c->buf = static_cast<unsigned char*>(kelgcore(need, -1, "buf"));
+    // Zero-filled: a read failure prints this block, and before the first
+    // read it must show no bytes left in the storage by earlier owners.
+    c->buf = static_cast<unsigned char*>(kelgcore(need, 0, "buf"));
     c->bufsize = need;
     std::memcpy(c->buf + c->blksize, kBufGuard, kBufGuardLen + 1);
   }
