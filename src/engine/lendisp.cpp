@@ -19,9 +19,9 @@ Resolved resolved;
 PointerTable pointers;
 int32_t descriptorSkip = 0;
 
-namespace {
-
 int32_t currentRecordLength = 0;
+
+namespace {
 
 // State of one resolution: a failure counts once, and the number of
 // absolute terms decides whether the bounds check applies.
@@ -426,20 +426,6 @@ int32_t clamp32(int64_t v) {
 
 }  // namespace
 
-int32_t recordLength() { return currentRecordLength; }
-
-void setRecordLength(int32_t n) {
-  currentRecordLength = n;
-  if (cmw != nullptr) rsSetBE(kRsUxlrecl, n);
-}
-
-void setRecordArea(unsigned char* addr, int32_t size) {
-  runNative.recordAddr = addr;
-  setRecordAreaSize(size);
-}
-
-int32_t recordAreaSize() { return cmw != nullptr ? rsGetNative(kRsRecordAreaSize) : 0; }
-void setRecordAreaSize(int32_t n) { rsSetNative(kRsRecordAreaSize, n); }
 
 int32_t recordOffset(const unsigned char* addr) {
   uint32_t before = uint32_t(reinterpret_cast<uintptr_t>(areaStart()) - 1);
@@ -463,7 +449,7 @@ void refreshDefaultPointer() {
   pointers.states[0] = (off >= 1 && off <= recordAreaSize()) ? '!' : '#';
 }
 
-unsigned char* lendisp(FieldRef* f) {
+unsigned char* lendispGeneral(FieldRef* f) {
   res = Resolution{};
   int64_t p = positionOf(f);
   if (res.failed) return failed(f);
@@ -559,10 +545,5 @@ unsigned char* lendisp(FieldRef* f) {
   return addr;
 }
 
-int resolveOrFail(FieldRef* f) {
-  if (lendisp(f) != nullptr) return 1;
-  rcraise(8);
-  return 0;
-}
 
 }  // namespace rsf

@@ -9,9 +9,10 @@
 #pragma once
 #include <cstdint>
 
-namespace rsf {
+#include "compiler/fieldref.h"
+#include "driver/cmw.h"
 
-struct FieldRef;
+namespace rsf {
 
 // What the last `lendisp` call found; valid until the next call.
 struct Resolved {
@@ -46,10 +47,10 @@ extern PointerTable pointers;
 // for a condition, a field that runs past the record area (nothing counted).
 // A value-of operand returns a fixed text and leaves its number in f's
 // `lenValue`.
-unsigned char* lendisp(FieldRef* f);
+inline unsigned char* lendisp(FieldRef* f);
+unsigned char* lendispGeneral(FieldRef* f);
 
-// lendisp, and on null rcraise(8). Returns 1 when resolved, else 0.
-int resolveOrFail(FieldRef* f);
+int rcraise(int n);  // the message reporter's
 
 // Brings pointer 0 in line with UXATPTR when that changed since last seen.
 void refreshDefaultPointer();
@@ -59,16 +60,59 @@ void refreshDefaultPointer();
 int32_t recordOffset(const unsigned char* addr);
 
 // Current record length; setRecordLength also stores it into UXLRECL.
-int32_t recordLength();
-void setRecordLength(int32_t n);
+// Read and set for every record, hence inline.
+extern int32_t currentRecordLength;
+inline int32_t recordLength() { return currentRecordLength; }
+inline void setRecordLength(int32_t n) {
+  currentRecordLength = n;
+  if (cmw != nullptr) rsSetBE(kRsUxlrecl, n);
+}
 
 // Record area: address and size (the size also in the run state).
-void setRecordArea(unsigned char* addr, int32_t size);
-int32_t recordAreaSize();
-void setRecordAreaSize(int32_t n);
+inline int32_t recordAreaSize() { return cmw != nullptr ? rsGetNative(kRsRecordAreaSize) : 0; }
+inline void setRecordAreaSize(int32_t n) { rsSetNative(kRsRecordAreaSize, n); }
+inline void setRecordArea(unsigned char* addr, int32_t size) {
+  runNative.recordAddr = addr;
+  setRecordAreaSize(size);
+}
 
 // Bytes of descriptor word the primary input keeps at the start of each
 // record (4, 2 or 0); set by resolution.
 extern int32_t descriptorSkip;
+
+// Most fields are a constant position with a constant length or the
+// record's length, lying inside the record area: they resolve here, as the
+// general path would resolve them, without its term walk.
+inline unsigned char* lendisp(FieldRef* f) {
+  if (f->posKind == kPosConst && (f->posFlags & kFrValueOf) == 0) {
+    int64_t len = -1;
+    if (f->lenKind == kLenConst) {
+      len = f->lenValue;
+    } else if ((f->lenKind == kLenLrecl || f->lenKind == kLenAny) &&
+               (f->lenFlags & (kFrNegative | kFrChained)) == 0) {
+      len = int64_t(currentRecordLength) + f->lenValue;
+    }
+    const int64_t p = f->posValue;
+    if (len >= 0 && p >= 0 && int64_t(rsGetNative(kRsRecordAreaSize)) - p >= len) {
+      unsigned char* addr = runNative.recordAddr + p;
+      f->posFlags &= ~kFrAbsolute;
+      f->address = addr;
+      f->length = int32_t(len);
+      resolved.address = addr;
+      resolved.length = int32_t(len);
+      resolved.position = int32_t(p + 1);
+      resolved.requested = int32_t(len);
+      return addr;
+    }
+  }
+  return lendispGeneral(f);
+}
+
+// lendisp, and on null rcraise(8). Returns 1 when resolved, else 0.
+inline int resolveOrFail(FieldRef* f) {
+  if (lendisp(f) != nullptr) return 1;
+  rcraise(8);
+  return 0;
+}
 
 }  // namespace rsf
