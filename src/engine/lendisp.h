@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "compiler/fieldref.h"
+#include "compiler/node.h"
 #include "driver/cmw.h"
 
 namespace rsf {
@@ -81,8 +82,8 @@ inline void setRecordArea(unsigned char* addr, int32_t size) {
 extern int32_t descriptorSkip;
 
 // Most fields are a constant position with a constant length or the
-// record's length, lying inside the record area: they resolve here, as the
-// general path would resolve them, without its term walk.
+// record's length lying inside the record area, or a literal: they resolve
+// here, as the general path would resolve them, without its term walk.
 inline unsigned char* lendisp(FieldRef* f) {
   if (f->posKind == kPosConst && (f->posFlags & kFrValueOf) == 0) {
     int64_t len = -1;
@@ -91,6 +92,10 @@ inline unsigned char* lendisp(FieldRef* f) {
     } else if ((f->lenKind == kLenLrecl || f->lenKind == kLenAny) &&
                (f->lenFlags & (kFrNegative | kFrChained)) == 0) {
       len = int64_t(currentRecordLength) + f->lenValue;
+    } else if ((f->lenKind == kLenOfOp1 || f->lenKind == kLenOfOp2) && program.current != nullptr) {
+      // The length of the other operand, when that is a constant.
+      const FieldRef* other = f->lenKind == kLenOfOp1 ? program.current->op1 : program.current->op2;
+      if (other != nullptr && other != f && other->lenKind == kLenConst) len = other->lenValue;
     }
     const int64_t p = f->posValue;
     if (len >= 0 && p >= 0 && int64_t(rsGetNative(kRsRecordAreaSize)) - p >= len) {
@@ -103,6 +108,19 @@ inline unsigned char* lendisp(FieldRef* f) {
       resolved.position = int32_t(p + 1);
       resolved.requested = int32_t(len);
       return addr;
+    }
+  }
+  // A literal, or a system area fixed at compile time, with its length.
+  if (f->posKind == kPosAbsolute && (f->posFlags & (kFrValueOf | kFrChained)) == 0 &&
+      f->lenKind == kLenConst && f->lenValue >= 0) {
+    const intptr_t off = reinterpret_cast<intptr_t>(f->address) - reinterpret_cast<intptr_t>(cmw);
+    if (cmw == nullptr || off < 0 || off >= kCmwSize || off + f->lenValue <= kCmwSize) {
+      f->length = f->lenValue;
+      resolved.address = f->address;
+      resolved.length = f->lenValue;
+      resolved.position = -1;
+      resolved.requested = f->lenValue;
+      return f->address;
     }
   }
   return lendispGeneral(f);

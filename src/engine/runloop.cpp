@@ -207,7 +207,8 @@ void dispatch(StatementNode* s) {
       if (retireNode(s) == 0) runMode = kModeEnding;
     }
     const int32_t failedBefore = s->failCount;
-    ExecResult r = executorFor(s->opcode)();
+    // The table's two executors, called directly.
+    ExecResult r = s->opcode < kOpFirstAction ? ioExecute() : actionExecute();
     // RETURN makes its GOSUB the current statement.
     StatementNode* c = program.current;
     switch (r) {

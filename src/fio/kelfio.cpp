@@ -405,14 +405,6 @@ int fioreposition(fcb* f, int mode) {
   return 1;
 }
 
-int64_t fiorecpos(const ffc* c) {
-  // recaddr is where the bytes handed out began; a stripped descriptor word
-  // stands just before them.
-  int64_t pos = c->recaddr;
-  bool vfamily = c->recfm == kRecfmV || c->recfm == kRecfmV2 || c->recfm == kRecfmMfv;
-  if (vfamily && (c->rdwopts & kRoNoRdw)) pos -= c->dwlen;
-  return pos;
-}
 
 void fioreport(fcb* f, const char* msg) {
   ffc* c = f->curffc;

@@ -99,7 +99,14 @@ int fioreposition(fcb* f, int mode);
 
 // Byte address of the current record's first byte (descriptor included even
 // when it was stripped from the record).
-int64_t fiorecpos(const ffc* c);
+inline int64_t fiorecpos(const ffc* c) {
+  // recaddr is where the bytes handed out began; a stripped descriptor word
+  // stands just before them.
+  int64_t pos = c->recaddr;
+  bool vfamily = c->recfm == kRecfmV || c->recfm == kRecfmV2 || c->recfm == kRecfmMfv;
+  if (vfamily && (c->rdwopts & kRoNoRdw)) pos -= c->dwlen;
+  return pos;
+}
 
 // Reports msg (null: the fcb's message, else the ffc's, else "Unknown
 // error."), stores it in both records, and prints the report line on
