@@ -213,14 +213,18 @@ void* kelgcore(int32_t length, int32_t fill, const char* tag) {
   if (total < kNoRoundFrom) total = (total + 7) & ~int64_t{7};
   // The head records the total as a 32-bit number; a block it cannot
   // describe is treated as one the heap cannot give.
-  unsigned char* block = total <= INT32_MAX
-                             ? static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total)))
-                             : nullptr;
+  // A zero fill comes from calloc, so a large block (an I/O buffer of a
+  // big BLKSIZE) takes memory only where it is used.
+  unsigned char* block = nullptr;
+  if (total <= INT32_MAX) {
+    block = static_cast<unsigned char*>(fill == 0 ? std::calloc(1, static_cast<size_t>(total))
+                                                  : std::malloc(static_cast<size_t>(total)));
+  }
   if (block == nullptr) {
     if (tag != nullptr) lengthFailure(length, tag);
     return nullptr;
   }
-  if (fill >= 0) std::memset(block, fill & 0xFF, static_cast<size_t>(total));
+  if (fill > 0) std::memset(block, fill & 0xFF, static_cast<size_t>(total));
 
   ++gotSeq;
   // The head is built only when a guard area or the trace needs it, so an
