@@ -32,7 +32,7 @@ constexpr int kJoinMax = 256;   // a joined text this long always gets its own b
 // or a position alone, whose length the tail completes).
 constexpr uint32_t kFieldOptions = opLengthFirst | opAt | opPositionOnly;
 
-bool fromControlLine() { return drv.controlLineCount > 0; }
+bool fromControlLine() { return drv.controlLineCount > 0 && !drv.fromCommandLine; }
 
 bool isEnd(const tk* t) { return t == nullptr || (t->markFlags & tk::endOfList) != 0; }
 

@@ -297,6 +297,7 @@ void readingLoop(Pending pend) {
 
     // 4. Compile.
     const bool generated = pend.fromCommand && pend.genIncAt == kLineText;
+    drv.fromCommandLine = pend.fromCommand;
     int stmtNo = compileStatement();
     if (rewind() != nullptr) errnote(45);
     if (pendingError() != 0) compilerState.nopCtl = false;

@@ -33,6 +33,10 @@ struct DriverState {
   int32_t parmLen = 0;
   int32_t controlLineCount =
       0;  // control lines read (continuations included); 0 on the command line
+  // The statement being compiled is command-line text. The line count alone
+  // cannot tell: command-line text after an INCLUDE comes back once the
+  // included lines have been counted.
+  bool fromCommandLine = false;
   int32_t positionalCount = 0;  // %n symbols made from the command line
   bool consoleInput = false;    // standard input is a terminal
   ii* baseLevel = nullptr;
