@@ -370,9 +370,13 @@ void compileInclude() {
     errnote(156);
     return;
   }
+  // A word keeps its typed letters in the line buffer; a quoted name is its
+  // own text (the line still holds its doubled quotes).
   const char* name = tkTypedText(t);
   if (name == nullptr) {
-    name = ((t->markFlags & tk::foreign) == 0 && t->linePos != nullptr) ? t->linePos : t->text;
+    const bool asWritten = (t->lexFlags & tk::word) != 0 && (t->markFlags & tk::foreign) == 0 &&
+                           inLineBuffer(t->linePos, t->len);
+    name = asWritten ? t->linePos : t->text;
   }
   openIncludeLevel(name, t->len);
   if (pendingError() != 0) return;
