@@ -30,6 +30,7 @@
 #include "driver/tokenizer.h"
 #include "report/listing.h"
 #include "report/message.h"
+#include "give_back.h"
 
 namespace {
 
@@ -146,10 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   rsf::tokState.cur = nullptr;
   rsf::errprint();
-  // Compiled programs live to the end of a process; of what one input made,
-  // the token list and cmw are given back so that a long session does not
-  // grow as fast.
-  rsf::releaseTokenList();
-  rsf::kelgfree(rsf::cmw, "cmw");
+  fuzz::giveBackRun();
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compiler/filedef.h"
+#include "compiler/filename.h"
 #include "compiler/options.h"
 #include "compiler/statement.h"
 #include "compiler/symbols.h"
@@ -16,8 +18,10 @@
 #include "driver/cursor.h"
 #include "driver/rundriver.h"
 #include "driver/tokenizer.h"
+#include "platform/textfile.h"
 #include "report/listing.h"
 #include "report/message.h"
+#include "give_back.h"
 
 namespace {
 
@@ -34,6 +38,21 @@ void freshState() {
   rsf::resetCompilerState();
   rsf::resetSymbols();
   rsf::resetRunOptions();
+  rsf::fileNames = rsf::FileNameState{};
+  rsf::fileDefs = rsf::FileDefState{};
+}
+
+// Include files the loop left open (it stopped at "/*" or on too many
+// errors) would use up the descriptors; the base level is the caller's.
+// Then what the half made goes back (give_back.h).
+void giveBack() {
+  if (rsf::drv.baseLevel != nullptr) {
+    for (rsf::ii* l = rsf::drv.baseLevel->inner; l != nullptr; l = l->inner) {
+      rsf::closeText(l->stream);
+      l->stream = nullptr;
+    }
+  }
+  fuzz::giveBackRun();
 }
 
 // One statement straight into the tokenizer, then the cursor over it.
@@ -82,13 +101,16 @@ bool mayReachDevice(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   freshState();
   tokenizeOnce(data, size);
+  giveBack();
 
   if (mayReachDevice(data, size)) return 0;
   freshState();
   std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-  if (in == nullptr) return 0;
-  rsf::readControlInput(in);
-  std::fclose(in);
-  rsf::lstprint(nullptr, rsf::kPtClose, 0);
+  if (in != nullptr) {
+    rsf::readControlInput(in);
+    std::fclose(in);
+    rsf::lstprint(nullptr, rsf::kPtClose, 0);
+  }
+  giveBack();
   return 0;
 }

@@ -1,0 +1,45 @@
+// Shared by the fuzz targets that compile statements. A run keeps its
+// statement nodes, file records and common work area to the end of the
+// process, so every input of a fuzzing session would add its own for good
+// and a long session would run out of memory. After each input the harness
+// gives back the largest of them: the nodes (not their operands, which
+// nodes may share), the file records with their names, the run's control
+// block, the token list and cmw. The next start-up makes fresh ones.
+#pragma once
+
+#include <new>
+
+#include "compiler/node.h"
+#include "core/storage.h"
+#include "driver/cmw.h"
+#include "driver/tokenizer.h"
+#include "fio/ffc.h"
+
+namespace fuzz {
+
+inline void giveBackRun() {
+  for (rsf::StatementNode* n = rsf::program.head; n != nullptr;) {
+    rsf::StatementNode* next = n->next;
+    rsf::kelgfree(n, "CN");
+    n = next;
+  }
+  rsf::program = rsf::ProgramList{};
+  if (rsf::fcb* run = rsf::runNative.runFcb) {
+    for (rsf::ffc* f = run->ffclist; f != nullptr;) {
+      rsf::ffc* next = f->next;
+      rsf::kelgfree(f->pth, "pth");
+      rsf::kelgfree(f->dsn, "dsn");
+      rsf::kelgfree(f->eol, "eol");
+      f->~ffc();
+      rsf::kelgfree(f, "ffc");
+      f = next;
+    }
+    run->~fcb();
+    rsf::kelgfree(run, "fcb");
+    rsf::runNative.runFcb = nullptr;
+  }
+  rsf::releaseTokenList();
+  rsf::kelgfree(rsf::cmw, "cmw");
+}
+
+}  // namespace fuzz
