@@ -250,13 +250,6 @@ unsigned char* fioclose(fcb* f) {
     c->errcode = kErrcodeWriteFailed;
     return fail(f, kMsgWriteFinal);
   }
-  // A stream keeps its own buffer; bytes that it cannot hand on now would
-  // be dropped when the process ends without anyone hearing of it.
-  if ((c->opentype & kOpenOutput) && isStream(c) && c->errcode != kErrcodeWriteFailed &&
-      std::fflush(c->stream) != 0) {
-    c->errcode = kErrcodeWriteFailed;
-    return fail(f, kMsgWriteFinal);
-  }
   if (!isStream(c)) {
     c->fh.reset();
     c->handle = -2;
