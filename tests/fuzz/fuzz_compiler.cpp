@@ -37,23 +37,6 @@ namespace {
 constexpr int kLineRoom = rsf::kLineBufLen - rsf::kLineText - 1;
 constexpr int kMaxStatements = 64;
 
-std::FILE *devNull() {
-  static std::FILE *f = std::fopen("/dev/null", "w");
-  return f;
-}
-
-void freshState() {
-  rsf::setDiag(devNull());
-  rsf::startUp(nullptr);
-  rsf::lstSetName("/dev/null");
-  rsf::resetMessages();
-  rsf::resetCompilerState();
-  rsf::resetSymbols();
-  rsf::resetRunOptions();
-  rsf::fileNames = rsf::FileNameState{};
-  rsf::fileDefs = rsf::FileDefState{};
-}
-
 // INCLUDE opens the file it names for reading. A name on a device or in
 // /proc (a terminal, a pipe, standard input) could block the fuzzer, so
 // inputs that could spell one are not run.
@@ -114,7 +97,7 @@ bool compileLine(const char *text, size_t n, char sep) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1 || mayOpenDevice(data, size))
     return 0;
-  freshState();
+  fuzz::freshCompilerState();
   // The first byte picks the separator: '!' mostly, another character, or
   // none (a whole line is one statement, as in the installation options).
   char sep = '!';

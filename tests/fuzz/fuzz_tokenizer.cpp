@@ -25,23 +25,6 @@
 
 namespace {
 
-std::FILE* devNull() {
-  static std::FILE* f = std::fopen("/dev/null", "w");
-  return f;
-}
-
-void freshState() {
-  rsf::setDiag(devNull());
-  rsf::startUp(nullptr);
-  rsf::lstSetName("/dev/null");
-  rsf::resetMessages();
-  rsf::resetCompilerState();
-  rsf::resetSymbols();
-  rsf::resetRunOptions();
-  rsf::fileNames = rsf::FileNameState{};
-  rsf::fileDefs = rsf::FileDefState{};
-}
-
 // Include files the loop left open (it stopped at "/*" or on too many
 // errors) would use up the descriptors; the base level is the caller's.
 // Then what the half made goes back (give_back.h).
@@ -99,12 +82,12 @@ bool mayReachDevice(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  freshState();
+  fuzz::freshCompilerState();
   tokenizeOnce(data, size);
   giveBack();
 
   if (mayReachDevice(data, size)) return 0;
-  freshState();
+  fuzz::freshCompilerState();
   std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (in != nullptr) {
     rsf::readControlInput(in);

@@ -1,4 +1,5 @@
-// Shared by the fuzz targets that compile statements. A run keeps its
+// Shared by the fuzz targets that compile statements: a fresh state before
+// each input, and giving it back after. A run keeps its
 // statement nodes, file records and common work area to the end of the
 // process, so every input of a fuzzing session would add its own for good
 // and a long session would run out of memory. After each input the harness
@@ -7,7 +8,18 @@
 // block, the token list and cmw. The next start-up makes fresh ones.
 #pragma once
 
+#include <cstdio>
 #include <new>
+
+#include "compiler/filedef.h"
+#include "compiler/filename.h"
+#include "compiler/options.h"
+#include "compiler/statement.h"
+#include "compiler/symbols.h"
+#include "core/diag.h"
+#include "driver/rundriver.h"
+#include "report/listing.h"
+#include "report/message.h"
 
 #include "compiler/node.h"
 #include "core/storage.h"
@@ -16,6 +28,25 @@
 #include "fio/ffc.h"
 
 namespace fuzz {
+
+inline std::FILE* devNull() {
+  static std::FILE* f = std::fopen("/dev/null", "w");
+  return f;
+}
+
+// A fresh process state for compiling: start-up with the diagnostic stream
+// and the listing sent nowhere, and every compiler table reset.
+inline void freshCompilerState() {
+  rsf::setDiag(devNull());
+  rsf::startUp(nullptr);
+  rsf::lstSetName("/dev/null");
+  rsf::resetMessages();
+  rsf::resetCompilerState();
+  rsf::resetSymbols();
+  rsf::resetRunOptions();
+  rsf::fileNames = rsf::FileNameState{};
+  rsf::fileDefs = rsf::FileDefState{};
+}
 
 inline void giveBackRun() {
   for (rsf::StatementNode* n = rsf::program.head; n != nullptr;) {

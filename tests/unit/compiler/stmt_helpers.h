@@ -3,6 +3,8 @@
 // buffers, tokenized with the separator, compiled, left-over tokens noted
 // as error 45.
 #pragma once
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -23,6 +25,18 @@
 #include "report/message.h"
 
 namespace stmttest {
+
+// The current directory of C: as the program writes it: "C:" and the
+// working directory with backslashes, ending in a backslash.
+inline std::string cwdBase() {
+  char buf[4096];
+  if (getcwd(buf, sizeof buf) == nullptr) return "";
+  std::string s = std::string("C:") + buf;
+  for (char& c : s)
+    if (c == '/') c = '\\';
+  if (s.back() != '\\') s += '\\';
+  return s;
+}
 
 inline void freshCompiler() {
   using namespace rsf;

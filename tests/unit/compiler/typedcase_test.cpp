@@ -16,17 +16,7 @@ namespace {
 
 using namespace rsf;
 using stmttest::compileText;
-
-// The current directory of C: as the program writes it.
-std::string cwdBase() {
-  char buf[4096];
-  if (getcwd(buf, sizeof buf) == nullptr) return "";
-  std::string s = std::string("C:") + buf;
-  for (char& c : s)
-    if (c == '/') c = '\\';
-  if (s.back() != '\\') s += '\\';
-  return s;
-}
+using stmttest::cwdBase;
 
 class TypedCase : public ::testing::Test {
  protected:
