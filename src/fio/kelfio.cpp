@@ -312,27 +312,29 @@ unsigned char* fiorefill(fcb* f) {
   if (c->bufrem > 0 && c->bufpos > 0) std::memmove(c->buf, c->buf + c->bufpos, size_t(c->bufrem));
   c->bufpos = 0;
   int32_t room = c->blksize - c->bufrem;
+  // A full buffer has no room to read into: that says nothing about the
+  // file, whose end is only seen by a read that finds no bytes. The reader
+  // decides from the bytes it has (a line longer than the buffer is cut).
+  if (room <= 0) return c->buf;
   int64_t got = 0;
   bool text = (c->streamflags & kSfText) != 0;
-  if (room > 0) {
-    unsigned char* dst = c->buf + c->bufrem;
-    if (isStream(c)) {
-      if (text) {
-        got = int64_t(streamReadLine(c->stream, dst, size_t(room)));
-        // In-stream card data ends at a line "/*" alone or followed by a blank.
-        if ((c->streamflags & kSfCard) && c->name[0] == 'C' && got >= 2 && dst[0] == '/' &&
-            dst[1] == '*' && (got == 2 || dst[2] == '\n' || dst[2] == '\r' || dst[2] == ' ')) {
-          got = 0;
-        }
-      } else {
-        got = int64_t(streamRead(c->stream, dst, size_t(room)));
+  unsigned char* dst = c->buf + c->bufrem;
+  if (isStream(c)) {
+    if (text) {
+      got = int64_t(streamReadLine(c->stream, dst, size_t(room)));
+      // In-stream card data ends at a line "/*" alone or followed by a blank.
+      if ((c->streamflags & kSfCard) && c->name[0] == 'C' && got >= 2 && dst[0] == '/' &&
+          dst[1] == '*' && (got == 2 || dst[2] == '\n' || dst[2] == '\r' || dst[2] == ' ')) {
+        got = 0;
       }
-    } else if (c->fh.valid()) {
-      got = c->fh.read(dst, size_t(room));
-      if (got < 0) {
-        fioreport(f, kMsgReadFailed);
-        return nullptr;
-      }
+    } else {
+      got = int64_t(streamRead(c->stream, dst, size_t(room)));
+    }
+  } else if (c->fh.valid()) {
+    got = c->fh.read(dst, size_t(room));
+    if (got < 0) {
+      fioreport(f, kMsgReadFailed);
+      return nullptr;
     }
   }
   if (got > 0) {
