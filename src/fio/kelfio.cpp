@@ -221,7 +221,9 @@ unsigned char* openFileReq(fcb* f) {
       if (size < 0) size = 0;
       c->filesize = size;
       storeSizeBE(c, size);
-      if (size == 0) c->status |= kStNotFound;
+      // Only a file whose size is its length is empty by its size; a pipe,
+      // FIFO or device is empty when its first read finds the end.
+      if (size == 0 && fileHasSize(c->handle)) c->status |= kStNotFound;
     }
   } else if (c->stream == nullptr && (c->streamflags & (kSfStream | kSfCard))) {
     // A stream file whose stream was never set behaves as a missing file.
@@ -342,6 +344,10 @@ unsigned char* fiorefill(fcb* f) {
     c->bufrem += int32_t(got);
   } else {
     c->status |= kStEndOfData;
+    if (c->filepos == 0 && c->fh.valid() && (c->opentype & (kOpenInput | kOpenUpdate)) &&
+        !(c->dirflags & kDfEntry) && !fileHasSize(c->handle)) {
+      c->status |= kStNotFound;  // a pipe or device that held nothing
+    }
   }
   if (!text && c->bufrem < c->blksize) std::memset(c->buf + c->bufrem, 0, size_t(c->blksize - c->bufrem));
   if (c->bufrem > 1) return c->buf;
