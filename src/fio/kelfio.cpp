@@ -179,7 +179,7 @@ unsigned char* openFileReq(fcb* f) {
   c->recaddr = 0;
   c->recsize = 0;
   // An input file's header is read again from the file; a replaced output
-  // file gets a new one. Only appending keeps it (and refuses a second).
+  // file gets a new one. Appending keeps it: the file already has it.
   if ((c->opentype & kOpenInput) || (c->fileopts & kFoReset)) {
     if (c->mfhdr != nullptr) kelgfree(c->mfhdr, "mfhdr");
   }

@@ -457,7 +457,11 @@ unsigned char* fiowrite(fcb* f, unsigned char* area) {
     // A block length must fit its 16-bit BDW.
     const int32_t blockLimit = (b > 0 && c->blksize > 0xFFFF) ? 0xFFFF : c->blksize;
     if (b + d + n + p > blockLimit) return fail(f, kMsgBufsize);
-    if (c->bufpos == 0) {
+    // Records appended to a file that already holds data go behind the
+    // header it has; only a new, replaced or empty file gets one.
+    const bool behindData = mfv && c->bufpos == 0 && !(c->fileopts & kFoReset) && c->fh.valid() &&
+                            fileSize(c->handle) > 0;
+    if (c->bufpos == 0 && !behindData) {
       if (mfv) {
         if (c->mfhdr != nullptr) return fail(f, kMsgDupMfv);
         c->mfhdr = static_cast<unsigned char*>(kelgcore(kMfvHeaderLen, 0, "ffc->mfhdr"));

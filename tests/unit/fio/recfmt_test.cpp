@@ -633,12 +633,22 @@ TEST(Reopen, FlushesPendingOutputAndRenewsTheMfvHeader) {
   EXPECT_EQ(0x30, out[0]);
   EXPECT_EQ(bytes({0x40, 3}) + "two", out.substr(128, 5));
 
+  // Appended to after its close, the file takes records only: its header
+  // is already at the front.
+  fl.c->fileopts &= uint8_t(~kFoReset);
+  EXPECT_STREQ(kMsgOpenOk, fl.open());
+  EXPECT_NE(nullptr, fl.write("three"));
+  fl.close();
+  out = get(p);
+  ASSERT_EQ(128u + 8 + 8, out.size());
+  EXPECT_EQ(bytes({0x40, 5}) + "three", out.substr(136, 7));
+
   // An input file reopened checks its header again instead of handing it out.
   File in(p, kRecfmMfv, kOpenInput, 100, 300);
   in.c->rdwopts = kRoNoRdw;
   in.c->fileopts |= kFoDefer;
   in.c->keepopen = kKoKeepOpen;
-  EXPECT_EQ((Recs{"two"}), in.readAll());
+  EXPECT_EQ((Recs{"two", "three"}), in.readAll());
   EXPECT_STREQ(kMsgOpenOk, in.open());
-  EXPECT_EQ((Recs{"two"}), in.readAll());
+  EXPECT_EQ((Recs{"two", "three"}), in.readAll());
 }
