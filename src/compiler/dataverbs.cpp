@@ -2,17 +2,18 @@
 
 #include <cstring>
 
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
+#include "model/fieldref.h"
+#include "model/node.h"
 #include "compiler/operand.h"
 #include "compiler/statement.h"
 #include "core/codetables.h"
 #include "core/datearea.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/cursor.h"
-#include "driver/token.h"
-#include "report/message.h"
+#include "model/cmw.h"
+#include "compiler/cursor.h"
+#include "model/token.h"
+#include "core/logicerr.h"
+#include "model/errors.h"
 
 namespace rsf {
 

@@ -2,12 +2,13 @@
 
 #include <cstring>
 
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
+#include "model/fieldref.h"
+#include "model/node.h"
 #include "core/edit.h"
 #include "core/numeric.h"
 #include "engine/lendisp.h"
-#include "report/message.h"
+#include "core/logicerr.h"
+#include "model/errors.h"
 
 namespace rsf {
 

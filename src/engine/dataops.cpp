@@ -2,17 +2,18 @@
 
 #include <cstring>
 
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
+#include "model/fieldref.h"
+#include "model/node.h"
 #include "core/datearea.h"
 #include "core/numeric.h"
-#include "driver/cmw.h"
+#include "model/cmw.h"
 #include "engine/convert.h"
 #include "engine/lendisp.h"
 #include "platform/clock.h"
 #include "platform/filetime.h"
 #include "platform/paths.h"
-#include "report/message.h"
+#include "core/logicerr.h"
+#include "model/errors.h"
 
 namespace rsf {
 
