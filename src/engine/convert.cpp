@@ -303,10 +303,16 @@ int zonedDigits(const unsigned char* p, int32_t n, unsigned char* digits, int ca
     leadingSign = true;
     ++i;
   }
+  // A trailing sign: '+' or '-', or their EBCDIC bytes after an EBCDIC
+  // digit. After an ASCII digit the byte 0x4E is the overpunch 'N' (-5).
   int32_t end = n;
-  if (!leadingSign && end - 1 > i && (isPlus(p[end - 1]) || isMinus(p[end - 1]))) {
-    *negative = isMinus(p[end - 1]);
-    --end;
+  if (!leadingSign && end - 1 > i) {
+    const unsigned char c = p[end - 1];
+    const bool ebcdicBefore = p[end - 2] >= 0xF0 && p[end - 2] <= 0xF9;
+    if (c == '+' || c == '-' || (ebcdicBefore && (isPlus(c) || isMinus(c)))) {
+      *negative = isMinus(c);
+      --end;
+    }
   }
   int count = 0;
   for (; i < end; ++i) {
