@@ -20,17 +20,11 @@ constexpr int kNumWork = 48;
 // Packed fields longer than this many significant digits fit no mask.
 constexpr int kPackedDigitsMax = 255;
 
-}  // namespace
-
-int editmask(char* field, const char* digits, const char* mask) {
-  const int m = static_cast<int>(std::strlen(mask));
-  char sign = '+';
-  const char* d = digits != nullptr ? digits : "";
-  if (*d == '+' || *d == '-') sign = *d++;
-  while (*d == '0') ++d;
-  const bool negative = sign == '-';
-  int k = static_cast<int>(std::strlen(d));  // significant digits left
-
+// The edit itself: the significant digits d[0..k) (no leading zero), their
+// sign, and a mask of m characters. Shared by the front ends, which know
+// the lengths already.
+int editSplit(char* field, bool negative, const char* d, int k, const char* mask, int m) {
+  const char sign = negative ? '-' : '+';
   // Fill from the right while digits remain; b is the first position that
   // received nothing.
   bool placed = false;
@@ -72,6 +66,18 @@ int editmask(char* field, const char* digits, const char* mask) {
   return kEditOk;
 }
 
+
+}  // namespace
+
+int editmask(char* field, const char* digits, const char* mask) {
+  const int m = static_cast<int>(std::strlen(mask));
+  char sign = '+';
+  const char* d = digits != nullptr ? digits : "";
+  if (*d == '+' || *d == '-') sign = *d++;
+  while (*d == '0') ++d;
+  return editSplit(field, sign == '-', d, static_cast<int>(std::strlen(d)), mask, m);
+}
+
 int editnum(char* field, int32_t value, const char* mask) {
   char text[kNumWork];
   const size_t m = std::strlen(mask);
@@ -94,35 +100,44 @@ int editpacked(char* field, const unsigned char* packed, int length, const char*
     stars(field, m);
     return kEditNoSign;
   }
-  for (int i = 0; i < length; ++i) {
-    const unsigned hi = packed[i] >> 4, lo = packed[i] & 0x0F;
-    const bool last = i == length - 1;
-    if (hi > 9 || (!last && lo > 9)) {
+  // Check every nibble first: a bad digit anywhere wins over a number that
+  // is too long.
+  const int last = length - 1;
+  for (int i = 0; i < last; ++i) {
+    if ((packed[i] >> 4) > 9 || (packed[i] & 0x0F) > 9) {
       stars(field, m);
       return kEditBadDigit;
     }
-    if (last && lo <= 9) {
-      stars(field, m);
-      return kEditNoSign;
-    }
   }
-  const unsigned signNibble = packed[length - 1] & 0x0F;
-  char text[kPackedDigitsMax + 2];
-  int t = 0;
-  text[t++] = (signNibble == 0x0B || signNibble == 0x0D) ? '-' : '+';
-  bool significant = false;
-  for (int n = 0; n < 2 * length - 1; ++n) {
-    const unsigned nib = (n % 2 == 0) ? packed[n / 2] >> 4 : packed[n / 2] & 0x0F;
-    if (nib == 0 && !significant) continue;
-    significant = true;
-    if (t > kPackedDigitsMax) {
-      stars(field, m);
-      return kEditNoFit;
-    }
-    text[t++] = static_cast<char>('0' + nib);
+  if ((packed[last] >> 4) > 9) {
+    stars(field, m);
+    return kEditBadDigit;
   }
-  text[t] = '\0';
-  return editmask(field, text, mask);
+  const unsigned signNibble = packed[last] & 0x0F;
+  if (signNibble <= 9) {
+    stars(field, m);
+    return kEditNoSign;
+  }
+  // Significant digits: leading zero bytes skipped, then a zero high nibble.
+  int i = 0;
+  while (i < last && packed[i] == 0) ++i;
+  const bool padNibble = (packed[i] >> 4) == 0;
+  const int count = 2 * (last - i) + 1 - (padNibble ? 1 : 0);
+  if (count > kPackedDigitsMax) {
+    stars(field, m);
+    return kEditNoFit;
+  }
+  // Nibble q of the field is the high one of byte q / 2 when q is even.
+  char text[kPackedDigitsMax + 1];
+  const int first = 2 * i + (padNibble ? 1 : 0);
+  for (int n = 0; n < count; ++n) {
+    const int q = first + n;
+    const unsigned b = packed[q >> 1];
+    text[n] = static_cast<char>('0' + ((q & 1) != 0 ? (b & 0x0F) : (b >> 4)));
+  }
+  const char* d = text;
+  const int t = count;
+  return editSplit(field, signNibble == 0x0B || signNibble == 0x0D, d, t, mask, m);
 }
 
 char* numtext(char* buffer, int size, int64_t value) {

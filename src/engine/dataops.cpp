@@ -386,6 +386,20 @@ ExecResult translateField() {
     return ExecResult::Done;
   }
   const int32_t n = f.len < t.len ? f.len : t.len;
+  if (t.p <= f.p || t.p >= f.p + n) {
+    // Forward, eight bytes at a time: each group is read before it is
+    // written, and a target before its source never reaches bytes not yet
+    // read.
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t in, out = 0;
+      std::memcpy(&in, f.p + i, 8);
+      for (int b = 0; b < 8; ++b) out |= uint64_t(map[(in >> (8 * b)) & 0xFF]) << (8 * b);
+      std::memcpy(t.p + i, &out, 8);
+    }
+    for (; i < n; ++i) t.p[i] = map[f.p[i]];
+    return ExecResult::Done;
+  }
   for (int32_t i = n - 1; i >= 0; --i) t.p[i] = map[f.p[i]];
   return ExecResult::Done;
 }
