@@ -493,12 +493,10 @@ int moveFamily(StatementNode* n, std::string_view verb) {
     n->padChar = ' ';
     if (tokState.tokensLeft > 0 && findKeyword("FILL,PAD") != nullptr) {
       tk* t = current();
-      if (t != nullptr && t->len == 1) {
-        n->padChar = static_cast<unsigned char>(t->text[0]);
-        consume();
-      } else {
-        return errnote(46);
-      }
+      if (t == nullptr) return errnote(5);
+      if (t->len != 1) return errnote(46);
+      n->padChar = static_cast<unsigned char>(t->text[0]);
+      consume();
       rewind();
     }
   }

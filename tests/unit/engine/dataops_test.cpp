@@ -282,6 +282,27 @@ TEST_F(DataStatement, CompressAndExpandStatements) {
   EXPECT_EQ(0, rsGetBE(kRsRetcd));
 }
 
+// The bytes CMPRS writes become the record: a target outside the record
+// area (a system area after it) is a counted failure, not a record longer
+// than its area.
+TEST_F(DataStatement, CompressTargetOutsideTheRecordArea) {
+  ASSERT_EQ(0, run("CMPRS P 1 LEN 10 TO P 21 LEN 10", Bytes(10, ' ')));
+  Bytes block(100, 0xEE);
+  setRecordArea(block.data(), 50);
+  setRecordLength(10);
+  FieldRef* t = node_->op1;
+  t->posKind = kPosAbsolute;
+  t->posFlags = kFrAbsolute;
+  t->address = block.data() + 60;
+  rsSetBE(kRsRetcd, 0);
+  program.current = node_;
+  actionExecute();
+  EXPECT_EQ(8, rsGetBE(kRsRetcd));
+  EXPECT_EQ(10, recordLength());
+  EXPECT_EQ(::testing::PrintToString(Bytes(10, 0xEE)),
+            ::testing::PrintToString(Bytes(block.begin() + 60, block.begin() + 70)));
+}
+
 TEST(TouchTime, Parse) {
   struct Case {
     const char* text;
