@@ -73,6 +73,25 @@ bool isLiteral(const FieldRef* f) { return f->posKind == kPosAbsolute && (f->pos
 // TO, or else INTO, anywhere in the statement (consumed; the cursor after it).
 bool toTest() { return findKeyword("TO") != nullptr || findKeyword("INTO") != nullptr; }
 
+// A table keyword anywhere in the statement, consumed. ASCII and EBCDIC
+// right after a quoted string say which character set that string is in
+// (a TRAN pair), so there they name no table.
+bool tableKeyword(std::string_view aliases) {
+  if (tokState.tokensLeft == 0) return false;
+  const tk* before = nullptr;
+  for (tk* t = tokState.head; t != nullptr && (t->markFlags & tk::endOfList) == 0; t = t->next) {
+    if (tkHidden(t) && (t->lexFlags & tk::consumed) == 0) continue;
+    const bool afterString = before != nullptr && (before->lexFlags & tk::quoted) != 0;
+    before = t;
+    if ((t->lexFlags & tk::consumed) != 0 || !canMatchKeyword(t) || !matchesAlias(t, aliases)) continue;
+    if (afterString && matchesAlias(t, "ASCII,EBCDIC")) continue;
+    tokState.cur = t;
+    consume();
+    return true;
+  }
+  return false;
+}
+
 // An optional P/POS in front of a field.
 void optionalP() {
   if (tokState.tokensLeft > 1) matchKeyword("P,POS");
@@ -235,9 +254,10 @@ int arithmetic(StatementNode* n) {
     if (isValue(n->op1)) return errnote(78);
   } else {
     // The result replaces the field, which must be one.
-    if (n->op4->posKind == kPosImmediate || isValue(n->op4)) return errnote(78);
+    if (n->op4->posKind == kPosImmediate) return errnote(78);
     kelgfree(n->op1, "fld1ga");
     if (isValue(n->op2) && isValue(n->op4)) return errnote(59);
+    if (isValue(n->op4)) return errnote(78);
   }
   for (FieldRef* f : {n->op1, n->op2, n->op3, n->op4}) {
     if (f == nullptr || isLiteral(f) || isValue(f)) continue;
@@ -263,15 +283,15 @@ bool translateTable(StatementNode* n, std::string_view verb) {
     which = kToAscii;
   } else if (n->arg == kCodeCve) {
     which = kToEbcdic;
-  } else if (findKeyword("UPPER") != nullptr) {
+  } else if (tableKeyword("UPPER")) {
     which = kUpper;
-  } else if (findKeyword("LOWER") != nullptr) {
+  } else if (tableKeyword("LOWER")) {
     which = kLower;
-  } else if (findKeyword("PRINT") != nullptr) {
+  } else if (tableKeyword("PRINT")) {
     which = kPrint;
-  } else if (findKeyword("CVEA,CVA,ASCII") != nullptr) {
+  } else if (tableKeyword("CVEA,CVA,ASCII")) {
     which = kToAscii;
-  } else if (findKeyword("CVAE,CVE,EBCDIC") != nullptr) {
+  } else if (tableKeyword("CVAE,CVE,EBCDIC")) {
     which = kToEbcdic;
   } else if (findKeyword("TAB") != nullptr) {
     if (parseOperand(&n->op4, opRange | opPositionOnly | opFrom | opAt) != 0) return true;
@@ -473,12 +493,10 @@ int moveFamily(StatementNode* n, std::string_view verb) {
     n->padChar = ' ';
     if (tokState.tokensLeft > 0 && findKeyword("FILL,PAD") != nullptr) {
       tk* t = current();
-      if (t != nullptr && t->len == 1) {
-        n->padChar = static_cast<unsigned char>(t->text[0]);
-        consume();
-      } else {
-        return errnote(46);
-      }
+      if (t == nullptr) return errnote(5);
+      if (t->len != 1) return errnote(46);
+      n->padChar = static_cast<unsigned char>(t->text[0]);
+      consume();
       rewind();
     }
   }

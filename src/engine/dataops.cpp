@@ -414,7 +414,15 @@ bool recordOperands(StatementNode* s, int32_t before, Field* t, Field* f) {
   if (t->len <= 0 || f->len < 0) logicerr(23706);
   const uintptr_t t0 = reinterpret_cast<uintptr_t>(t->p), f0 = reinterpret_cast<uintptr_t>(f->p);
   if (t0 < f0 + uintptr_t(f->len) && f0 < t0 + uintptr_t(t->len)) logicerr(23701);
-  if (t0 < reinterpret_cast<uintptr_t>(runNative.recordAddr)) logicerr(23707);
+  const uintptr_t area = reinterpret_cast<uintptr_t>(runNative.recordAddr);
+  if (t0 < area) logicerr(23707);
+  // The bytes written become the record: a target in another area (a
+  // system area after the record area) would make a record longer than
+  // the area that holds it.
+  if (t0 + uintptr_t(t->len) > area + uintptr_t(recordAreaSize())) {
+    fail(s, before);
+    return false;
+  }
   return true;
 }
 
