@@ -20,6 +20,20 @@ constexpr int kNumWork = 48;
 // Packed fields longer than this many significant digits fit no mask.
 constexpr int kPackedDigitsMax = 255;
 
+// The two digit characters of each byte, high nibble first (only bytes of
+// two decimal nibbles are ever looked up, or a sign byte's first one).
+struct DigitPairs {
+  char pair[256][2];
+  constexpr DigitPairs() : pair() {
+    for (int b = 0; b < 256; ++b) {
+      pair[b][0] = static_cast<char>('0' + (b >> 4));
+      pair[b][1] = static_cast<char>('0' + (b & 0x0F));
+    }
+  }
+};
+constexpr DigitPairs kDigitPairTable;
+constexpr const char (&kDigitPairs)[256][2] = kDigitPairTable.pair;
+
 // The edit itself: the significant digits d[0..k) (no leading zero), their
 // sign, and a mask of m characters. Shared by the front ends, which know
 // the lengths already.
@@ -95,7 +109,10 @@ int editnum64(char* field, const char* mask, int64_t value) {
 }
 
 int editpacked(char* field, const unsigned char* packed, int length, const char* mask) {
-  const int m = static_cast<int>(std::strlen(mask));
+  return editpacked(field, packed, length, mask, static_cast<int>(std::strlen(mask)));
+}
+
+int editpacked(char* field, const unsigned char* packed, int length, const char* mask, int m) {
   if (packed == nullptr || length < 1) {
     stars(field, m);
     return kEditNoSign;
@@ -127,15 +144,14 @@ int editpacked(char* field, const unsigned char* packed, int length, const char*
     stars(field, m);
     return kEditNoFit;
   }
-  // Nibble q of the field is the high one of byte q / 2 when q is even.
-  char text[kPackedDigitsMax + 1];
-  const int first = 2 * i + (padNibble ? 1 : 0);
-  for (int n = 0; n < count; ++n) {
-    const int q = first + n;
-    const unsigned b = packed[q >> 1];
-    text[n] = static_cast<char>('0' + ((q & 1) != 0 ? (b & 0x0F) : (b >> 4)));
+  // Two digit characters per byte from a table, from the first byte that
+  // is not zero; the digits start one later when its high nibble is 0.
+  char text[2 * (kPackedDigitsMax / 2 + 1) + 2];
+  char* out = text;
+  for (int j = i; j <= last && out < text + sizeof text - 1; ++j, out += 2) {
+    std::memcpy(out, kDigitPairs[packed[j]], 2);
   }
-  const char* d = text;
+  const char* d = text + (padNibble ? 1 : 0);
   const int t = count;
   return editSplit(field, signNibble == 0x0B || signNibble == 0x0D, d, t, mask, m);
 }

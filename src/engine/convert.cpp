@@ -188,7 +188,10 @@ int packedToText(const unsigned char* s, int32_t sl, unsigned char* t, int32_t t
   if (mask != nullptr) {
     const int32_t m = int32_t(std::strlen(mask));
     if (m < 1 || m >= kCvMaxEdit) return kCvFailed;
-    return deliver(t, tl, work, m, editpacked(work, s, sl, mask));
+    // A target that holds the mask takes the edit directly: the digits are
+    // all read before the first byte of the field is written.
+    if (m <= tl) return editpacked(reinterpret_cast<char*>(t), s, sl, mask, m) == kEditOk ? 0 : kCvFailed;
+    return deliver(t, tl, work, m, editpacked(work, s, sl, mask, m));
   }
   if (!nines(own, tl)) return kCvFailed;
   int rc = editpacked(work, s, sl, own);
