@@ -551,6 +551,11 @@ const unsigned char* printTable() {
   return tables[kPrint];
 }
 
+bool builtinTable(const unsigned char* p) {
+  const unsigned char* first = &tables[0][0];
+  return p >= first && p < first + sizeof tables;
+}
+
 int compileDataOperands(StatementNode* n, std::string_view verb) {
   switch (n->opcode) {
     case kOpPtrAssign:
