@@ -8,6 +8,7 @@
 #include "compiler/options.h"
 #include "compiler/statement.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "fio/ffc.h"
 #include "model/cmw.h"
@@ -19,6 +20,31 @@
 namespace rsf {
 
 FileDefState fileDefs;
+
+namespace {
+// The run's file records and its control block hang from runNative; the file
+// definitions made them, so they go back here, with their names and line
+// ends. A file still open is closed by its owners' destructors.
+void resetFileDefs() {
+  if (fcb* run = runNative.runFcb) {
+    for (ffc* f = run->ffclist; f != nullptr;) {
+      ffc* next = f->next;
+      if (f->pth != nullptr) kelgfree(f->pth, "pth");
+      if (f->dsn != nullptr) kelgfree(f->dsn, "dsn");
+      if (f->eol != nullptr) kelgfree(f->eol, "eol");
+      if (f->buf != nullptr && (f->dirflags & kDfEntry) == 0) kelgfree(f->buf, "ffbf");
+      f->~ffc();
+      kelgfree(f, "ffc");
+      f = next;
+    }
+    run->~fcb();
+    kelgfree(run, "fcb");
+    runNative.runFcb = nullptr;
+  }
+  fileDefs = FileDefState{};
+}
+const bool fileDefsReset = registerReset(Layer::Compiler, resetFileDefs);
+}  // namespace
 
 ffc* firstFile() { return runNative.runFcb != nullptr ? runNative.runFcb->ffclist : nullptr; }
 

@@ -10,6 +10,7 @@
 #include "compiler/operand.h"
 #include "compiler/options.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "fio/ffc.h"
 #include "model/cmw.h"
@@ -23,6 +24,18 @@
 namespace rsf {
 
 FileNameState fileNames;
+
+namespace {
+// The operand a DSN field is compared with; reused, given back with the
+// other FieldRefs.
+FieldRef* dsnScratch = nullptr;
+void resetFileNames() {
+  fileNames = FileNameState{};
+  dsnScratch = nullptr;
+}
+const bool fileNamesReset = registerReset(Layer::Compiler, resetFileNames);
+}  // namespace
+
 
 namespace {
 
@@ -459,7 +472,7 @@ ffc* resolveFileName() {
       }
       consume();
     } else {
-      static FieldRef* scratch = nullptr;
+      FieldRef*& scratch = dsnScratch;
       if (scratch != nullptr) freeFieldTerms(scratch);
       int rc = parseOperand(&scratch, kDsnOptions);
       bool same = rc == 0 && sameOperand(scratch, found->dsnfield);

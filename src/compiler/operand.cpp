@@ -6,6 +6,7 @@
 #include "compiler/expr.h"
 #include "core/codetables.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "model/cmw.h"
 #include "model/errors.h"
@@ -35,6 +36,20 @@ int32_t markHeapBytes[kMarkSlots];
 int32_t markCount[kMarkSlots];
 int32_t markSerial[kMarkSlots];
 int32_t serialCounter = 0;
+
+void resetOperands() {
+  operandOptions = 0;
+  lastDataType = 0;
+  for (int slot = 0; slot < kMarkSlots; ++slot) {
+    if (markHeap[slot] != nullptr) kelgfree(markHeap[slot], "opmk");
+    markHeapBytes[slot] = 0;
+    markCount[slot] = 0;
+    markSerial[slot] = 0;
+  }
+  std::memset(markBits, 0, sizeof markBits);
+  serialCounter = 0;
+}
+const bool operandsReset = registerReset(Layer::Compiler, resetOperands);
 
 bool isEnd(const tk* t) { return t == nullptr || (t->markFlags & tk::endOfList) != 0; }
 
@@ -364,14 +379,14 @@ int rangeEnd(Parse& ps, bool* taken) {
   int rc = parseExpression(&end, kExprRangeEnd);
   if (rc != 0) {
     undoOperand(m, end);
-    if (end != nullptr) kelgfree(end, "fldx");
+    if (end != nullptr) freeFieldRef(end, "fldx");
     return 0;
   }
   *taken = true;
   FieldRef* f = ps.f;
   if ((ps.opt & opConstant) != 0 && !constantPosition(end)) {
     freeFieldTerms(end);
-    kelgfree(end, "fldx");
+    freeFieldRef(end, "fldx");
     return errnote(7);
   }
   f->lenFlags |= kFrRangeGiven;
@@ -381,7 +396,7 @@ int rangeEnd(Parse& ps, bool* taken) {
     f->lenKind = kLenConst;
     f->lenValue = end->posValue - f->posValue + 1;
     freeFieldTerms(end);
-    kelgfree(end, "fldx");
+    freeFieldRef(end, "fldx");
     if (f->lenValue < 1) return errnote(74);
   } else {
     f->lenKind = kLenRange;

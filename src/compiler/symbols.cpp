@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/reset.h"
 #include "core/storage.h"
 #include "model/fieldref.h"
 
@@ -173,8 +174,19 @@ bool findSystemArea(std::string_view name, SystemArea* area) {
 }
 
 void resetSymbols() {
+  for (SymbolEntry* e = symbols.head; e != nullptr;) {
+    SymbolEntry* next = e->next;
+    kelgfree(e->name, "eqen");
+    kelgfree(e, "eqe");
+    e = next;
+  }
   symbols = SymbolTable{};
+  releasePointerNames();
   pointerNames = PointerNames{};
+}
+
+namespace {
+const bool symbolsReset = registerReset(Layer::Compiler, resetSymbols);
 }
 
 }  // namespace rsf

@@ -9,6 +9,7 @@
 #include "compiler/options.h"
 #include "compiler/statement.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "fio/ffc.h"
 #include "listing/listing.h"
 #include "model/cmw.h"
@@ -20,6 +21,10 @@
 namespace rsf {
 
 bool consoleUsed = false;
+
+namespace {
+const bool verbsReset = registerReset(Layer::Compiler, [] { consoleUsed = false; });
+}  // namespace
 
 namespace {
 

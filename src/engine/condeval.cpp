@@ -5,6 +5,7 @@
 #include "compiler/symbols.h"
 #include "core/logicerr.h"
 #include "core/numeric.h"
+#include "core/reset.h"
 #include "engine/lendisp.h"
 #include "engine/runloop.h"
 #include "fio/ffc.h"
@@ -17,6 +18,14 @@ namespace rsf {
 
 CondState condState;
 int32_t maskTruncCount = 0;
+
+namespace {
+void resetConditions() {
+  condState = CondState{};
+  maskTruncCount = 0;
+}
+const bool conditionsReset = registerReset(Layer::Engine, resetConditions);
+}  // namespace
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "compiler/filename.h"
 #include "compiler/options.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
+#include "core/storage.h"
 #include "engine/lendisp.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
@@ -17,6 +19,15 @@
 namespace rsf {
 
 IoState io;
+
+namespace {
+void resetIo() {
+  if (io.xdsn != nullptr) kelgfree(io.xdsn, "xdsn");
+  if (io.rbaArea != nullptr) kelgfree(io.rbaArea, "rba");
+  io = IoState{};
+}
+const bool ioReset = registerReset(Layer::Engine, resetIo);
+}  // namespace
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "engine/ioexec.h"
 #include "fio/ffc.h"
@@ -42,6 +43,20 @@ Resolution res;
 // operand's lenValue. Writable, so that a statement that writes through the
 // address damages nothing but this text.
 unsigned char valueText[] = "PtrVal set in lendisp.";
+constexpr char kValueText[] = "PtrVal set in lendisp.";
+static_assert(sizeof kValueText == sizeof valueText);
+
+void resetLendisp() {
+  resolved = Resolved{};
+  if (pointers.values != nullptr) kelgfree(pointers.values, "ptv");
+  if (pointers.states != nullptr) kelgfree(pointers.states, "ptw");
+  pointers = PointerTable{};
+  descriptorSkip = 0;
+  currentRecordLength = 0;
+  res = Resolution{};
+  std::memcpy(valueText, kValueText, sizeof valueText);
+}
+const bool lendispReset = registerReset(Layer::Engine, resetLendisp);
 
 bool currentIsCondition() {
   const StatementNode* n = program.current;

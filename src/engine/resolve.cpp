@@ -8,6 +8,7 @@
 #include "compiler/symbols.h"
 #include "compiler/tokenizer.h"
 #include "core/diag.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
@@ -25,6 +26,15 @@ namespace rsf {
 unsigned char* workAreaBlock = nullptr;
 int32_t workAreaLen = 0;
 int32_t filesOpenedAtStart = 0;
+
+namespace {
+void resetResolution() {
+  if (workAreaBlock != nullptr) kelgfree(workAreaBlock, "wrec");
+  workAreaLen = 0;
+  filesOpenedAtStart = 0;
+}
+const bool resolutionReset = registerReset(Layer::Engine, resetResolution);
+}  // namespace
 
 namespace {
 

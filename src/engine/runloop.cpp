@@ -5,6 +5,7 @@
 
 #include "compiler/filedef.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "engine/actions.h"
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
@@ -21,6 +22,15 @@ namespace rsf {
 int32_t runMode = kModeNormal;
 bool eojRequested = false;
 bool abnormalEnd = false;
+
+namespace {
+void resetRunLoop() {
+  runMode = kModeNormal;
+  eojRequested = false;
+  abnormalEnd = false;
+}
+const bool runLoopReset = registerReset(Layer::Engine, resetRunLoop);
+}  // namespace
 
 namespace {
 

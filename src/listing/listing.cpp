@@ -11,6 +11,7 @@
 #include "core/diag.h"
 #include "core/edit.h"
 #include "core/numeric.h"
+#include "core/reset.h"
 #include "fio/ffc.h"
 #include "model/cmw.h"
 #include "model/errors.h"
@@ -520,6 +521,17 @@ void lstSetName(const char* name) { lst.listName = name; }
 void lstDestination(unsigned dest) { lst.dest = dest; }
 void lstPrintLength(int32_t len) { lst.printLen = len; }
 void lstHeaderRebuild() { lst.headerBuilt = false; }
+namespace {
+// A console LOG REPLY opened stays with the process: it is the terminal.
+void resetListing() {
+  lstInitSettings();
+  consoleIn = nullptr;
+  replyField = nullptr;
+  replyLength = 0;
+}
+const bool listingReset = registerReset(Layer::Listing, resetListing);
+}  // namespace
+
 void lstSetReply(unsigned char* field, int32_t length) {
   replyField = field;
   replyLength = length;

@@ -8,6 +8,7 @@
 #include "compiler/statement.h"
 #include "core/diag.h"
 #include "core/edit.h"
+#include "core/reset.h"
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
 #include "engine/runloop.h"
@@ -62,6 +63,8 @@ struct Group {
   int32_t seltot = 0;
 };
 Group group;
+
+const bool summaryReset = registerReset(Layer::Report, [] { group = Group{}; });
 
 void startGroup(int32_t number, int32_t seltot) {
   group.pending = true;

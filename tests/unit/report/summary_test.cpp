@@ -27,12 +27,6 @@ class SummaryTest : public ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    compilerState = CompilerState{};
-    fileDefs = FileDefState{};
-    eojRequested = false;
-    abnormalEnd = false;
-    maskTruncCount = 0;
-    msgState.rcStatement = 0;
     rsSetBE(kRsRetcd, 0);
   }
 
