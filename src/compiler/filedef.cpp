@@ -103,14 +103,14 @@ constexpr std::string_view kKeyedReads =
 
 struct KindWord {
   std::string_view aliases;
-  uint8_t kind;
+  FileKind kind;
 };
 constexpr KindWord kKinds[] = {
-    {"INDEXED,ISAM,IX,IS", kKindIndexed},
-    {"VSAM,KSDS,ESDS,RRDS", kKindVsam},
-    {"DL1,DLI,DL/1,DL/I,IMS", kKindDl1},
-    {"ADABAS,ADA", kKindAdabas},
-    {"VTOC", kKindVtoc},
+    {"INDEXED,ISAM,IX,IS", FileKind::Indexed},
+    {"VSAM,KSDS,ESDS,RRDS", FileKind::Vsam},
+    {"DL1,DLI,DL/1,DL/I,IMS", FileKind::Dl1},
+    {"ADABAS,ADA", FileKind::Adabas},
+    {"VTOC", FileKind::Vtoc},
 };
 static_assert(sizeof kKinds / sizeof kKinds[0] == 5);
 
@@ -121,7 +121,7 @@ void readFileKind(ffc* f) {
   }
   for (const KindWord& k : kKinds) {
     if (findKeyword(k.aliases) == nullptr) continue;
-    if (f->kind == kKindFile)
+    if (f->kind == FileKind::File)
       f->kind = k.kind;
     else if (f->kind != k.kind)
       errnote(118);
@@ -283,7 +283,7 @@ void readFormatKeywords(ffc* f) {
   if (findKeyword("KL,KEYLEN") != nullptr) {
     f->keylen = readNumber();
     f->keyflags |= kKfKeylen;
-  } else if (f->kind == kKindIndexed && f->keylen == 0) {
+  } else if (f->kind == FileKind::Indexed && f->keylen == 0) {
     errnote(64);
   }
   if (findKeyword("RESET,REUSE") != nullptr) f->fileopts |= kFoReset;
@@ -316,7 +316,7 @@ void readStatementOperands(StatementNode* n, unsigned char op, ffc* f) {
     if (findKeyword("FROM,FR") != nullptr) readRecordField(n, true);
     FieldRef* r = recordField(n);
     if (r->lenKind == kLenNone) r->lenKind = kLenLrecl;
-    if ((f->opentype & kOpenOutput) != 0 && f->kind == kKindIndexed) {
+    if ((f->opentype & kOpenOutput) != 0 && f->kind == FileKind::Indexed) {
       if (findKeyword("KF,KEYFROM") != nullptr)
         parseOperand(&n->op2, opLength | opRange | opPositionOnly);
       if (findKeyword("CO,CYLOFL") != nullptr) readNumber();
@@ -333,7 +333,7 @@ void readStatementOperands(StatementNode* n, unsigned char op, ffc* f) {
     }
     recordField(n);
   }
-  if (f->kind == kKindVsam) {
+  if (f->kind == FileKind::Vsam) {
     if (findKeyword("BWD") != nullptr) {
       if ((f->direction & kDirFwd) != 0) errnote(132);
       n->flags |= kNfBackward;
@@ -427,8 +427,8 @@ int compileFileDef() {
   if (n == nullptr || n->opcode == 0) logicerr(3872);
   // The opcode as the verb set it: naming DUMMY rewrites the node's.
   const unsigned char op = n->opcode;
-  const bool isStatement = n->kind >= kKindPlain && n->kind <= kKindElse;
-  if (isStatement && (op == kOpInsert || op == kOpDelete)) {
+  const bool statement = isStatement(n);
+  if (statement && (op == kOpInsert || op == kOpDelete)) {
     // Keyed inserts and deletes have no run-time action here yet.
     return errnote(1);
   }
@@ -436,7 +436,7 @@ int compileFileDef() {
   if (f == nullptr) return pendingError();
   if (n->file == nullptr) n->file = f;
 
-  if (isStatement) {
+  if (statement) {
     uint8_t bits = accessBits(op);
     if (op == kOpUpdate && (f->opentype & kOpenInput) != 0) f->opentype |= kOpenUpdate;
     if (op == kOpRead && (f->opentype & kOpenUpdate) != 0) f->opentype |= kOpenInput;
@@ -457,15 +457,15 @@ int compileFileDef() {
   readLineEnd(f);
   readTabs(f);
   readFormatKeywords(f);
-  if (isStatement) readStatementOperands(n, op, f);
+  if (statement) readStatementOperands(n, op, f);
   readBlockSize(f);
-  if (!isStatement) return pendingError();
+  if (!statement) return pendingError();
 
   if (fileDefs.primaryInput == nullptr && (f->opentype & kOpenInput) != 0) {
     fileDefs.primaryInput = f;
     fileDefs.primaryRead = n;
     f->rdwopts |= kRoPrimary;
-    readWorkLen((f->recfm != kRecfmF || f->kind == kKindDir) ? 22 : f->lrecl);
+    readWorkLen((f->recfm != kRecfmF || f->kind == FileKind::Dir) ? 22 : f->lrecl);
   }
   int32_t workLen = rsGetNative(kRsWorkLen);
   if (workLen != 0) {

@@ -295,7 +295,7 @@ void padDdname(char* dd, const char* name, int len) {
 
 ffc* resolveFileName() {
   StatementNode* node = program.current;
-  bool forCall = node != nullptr && node->kind >= kKindPlain && node->kind <= kKindElse &&
+  bool forCall = node != nullptr && isStatement(node) &&
                  node->opcode == kOpCall;
   tk* t = current();
   if (t == nullptr) {
@@ -377,8 +377,8 @@ ffc* resolveFileName() {
         case 2: {
           bool isWrite = node != nullptr && node->opcode == kOpWrite;
           std::memcpy(parts.name, isWrite ? "DUMMW" : "DUMMR", 6);
-          if (node != nullptr && node->kind >= kKindPlain && node->kind <= kKindElse)
-            node->opcode = (node->opcode >= kOpWrite && node->opcode <= kOpDelete) ? kOpDummyWrite
+          if (node != nullptr && isStatement(node))
+            node->opcode = isRecordOutputOpcode(node->opcode) ? kOpDummyWrite
                                                                                    : kOpDummyRead;
           break;
         }

@@ -251,7 +251,7 @@ bool addOrSub() {
 
 bool arithmetic() {
   const StatementNode* n = node();
-  return n != nullptr && n->opcode >= kOpAdd && n->opcode <= kOpDiv;
+  return n != nullptr && isArithmeticOpcode(n->opcode);
 }
 
 // Whether the statement says TYPE B anywhere (consumed or not).

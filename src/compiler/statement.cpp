@@ -786,7 +786,7 @@ int compileStatement() {
   n = program.current;
   if (n->kind == kKindEmpty || compilerState.prevKind == kKindEnded) return 0;
   kindOrderCheck();
-  if (n->kind >= kKindIf) {
+  if (isCondition(n)) {
     n->selid = -compilerState.stmtCounter;
     return 0;
   }

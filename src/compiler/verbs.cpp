@@ -310,7 +310,7 @@ int conversionCode(std::string_view w) {
 void compileCat() {
   StatementNode* cat = program.current;
   StatementNode* read = cat->prev;
-  if (read == nullptr || read->kind < kKindPlain || read->kind > kKindElse || read->opcode != kOpRead) {
+  if (read == nullptr || !isStatement(read) || read->opcode != kOpRead) {
     errnote(86);
     return;
   }
@@ -323,7 +323,7 @@ void compileCat() {
   if (pendingError() == 0 && fileNames.currentFile != nullptr) fileNames.currentFile->rdwopts |= kRoCat;
 }
 
-StatementNode* compileVerb(int kind) {
+StatementNode* compileVerb(NodeKind kind) {
   StatementNode* n = program.current;
   CompilerState& cs = compilerState;
 
@@ -338,7 +338,7 @@ StatementNode* compileVerb(int kind) {
     kind = kKindPlain;
     cs.thenTurnedPlain = true;
   }
-  n->kind = static_cast<unsigned char>(kind);
+  n->kind = kind;
   if (kind != kKindThen) {
     cs.countEqual = false;
     cs.containsOr = false;

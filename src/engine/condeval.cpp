@@ -377,7 +377,7 @@ void evalCondition() {
       condState.result = pointerSet(n->op1);
       break;
     default:
-      if (n->opcode >= 1 && n->opcode <= 11) compare(n);
+      if (isComparisonOpcode(n->opcode)) compare(n);
       break;
   }
   if (condState.result) {

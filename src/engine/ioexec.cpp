@@ -147,7 +147,7 @@ ExecResult writeRecord(StatementNode* s, ffc* f, fcb* run) {
     code = kFioWrite;
   } else {
     // Directory entries are not served yet, so no directory can be updated.
-    if (f->kind == kKindDir) return ioFail(565);
+    if (f->kind == FileKind::Dir) return ioFail(565);
     code = kFioUpdate;
   }
   // The rewrite takes the record's length, but never more bytes than the

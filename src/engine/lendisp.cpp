@@ -60,7 +60,7 @@ const bool lendispReset = registerReset(Layer::Engine, resetLendisp);
 
 bool currentIsCondition() {
   const StatementNode* n = program.current;
-  return n != nullptr && n->kind >= kKindIf;
+  return n != nullptr && isCondition(n);
 }
 
 void failure() {
@@ -70,7 +70,7 @@ void failure() {
   StatementNode* n = program.current;
   if (n == nullptr) return;
   ++n->failCount;
-  if (n->kind < kKindIf) rcraise(8);
+  if (!isCondition(n)) rcraise(8);
 }
 
 unsigned char* areaStart() { return runNative.recordAddr; }
@@ -275,7 +275,7 @@ int64_t positionOf(const FieldRef* t) {
       switch (t->posKind) {
         case kPosFfc: {
           const StatementNode* n = program.current;
-          f = (n != nullptr && n->kind < kKindIf && n->file != nullptr) ? static_cast<ffc*>(n->file)
+          f = (n != nullptr && !isCondition(n) && n->file != nullptr) ? static_cast<ffc*>(n->file)
                                                                         : currentFile();
           addr = f;
           break;
@@ -492,7 +492,7 @@ unsigned char* lendispGeneral(FieldRef* f) {
     if (cmw != nullptr && off >= 0 && off < kCmwSize && off + len > kCmwSize) {
       len = kCmwSize - off;
       const StatementNode* n = program.current;
-      if (n != nullptr && n->kind < kKindIf && n->opcode >= 26 && n->opcode <= 73) failure();
+      if (n != nullptr && !isCondition(n) && isFieldActionOpcode(n->opcode)) failure();
     }
     f->length = clamp32(len);
     resolved.address = f->address;
@@ -522,7 +522,7 @@ unsigned char* lendispGeneral(FieldRef* f) {
       if (off + len > res.blockSize) {
         len = res.blockSize - off;
         const StatementNode* n = program.current;
-        if (n != nullptr && n->kind < kKindIf && n->opcode >= 26 && n->opcode <= 73) failure();
+        if (n != nullptr && !isCondition(n) && isFieldActionOpcode(n->opcode)) failure();
       }
     }
   } else if (res.useCount != 0) {
@@ -550,7 +550,7 @@ unsigned char* lendispGeneral(FieldRef* f) {
         resolved.position = clamp32(p + 1);
         return nullptr;
       }
-      if (n != nullptr && n->opcode >= 26 && n->opcode <= 73) failure();
+      if (n != nullptr && isFieldActionOpcode(n->opcode)) failure();
     }
   }
   f->address = addr;

@@ -46,8 +46,6 @@ struct ElseEntry {
   StatementNode* node;
 };
 
-bool isStatement(const StatementNode* n) { return n->kind >= kKindPlain && n->kind <= kKindElse; }
-bool isCondition(const StatementNode* n) { return n->kind >= kKindIf; }
 
 // The pointer tables: one slot per registered pointer name plus the end
 // marker slot.
@@ -214,7 +212,7 @@ int checkPass() {
   int counted = 0;
   for (StatementNode* n = program.head; n != nullptr; n = n->next) {
     if (isStatement(n)) {
-      if ((n->opcode >= kOpWrite && n->opcode <= kOpClose) || n->opcode >= 67) ++counted;
+      if (isFileOutputOpcode(n->opcode) || isReportOpcode(n->opcode)) ++counted;
       if (n->opcode == kOpFlag && n->file == nullptr) {
         if (primary == nullptr) return errnote(523);
         n->file = primary;

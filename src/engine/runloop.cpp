@@ -34,8 +34,6 @@ const bool runLoopReset = registerReset(Layer::Engine, resetRunLoop);
 
 namespace {
 
-constexpr int kOpFirstAction = 25;
-constexpr int kOpFirstReport = 67;  // reporting and system statements count as output
 
 // Opcodes below 25 go to the I/O executor, all others to the action executor.
 constexpr std::array<Executor, 256> kExecutors = [] {
@@ -45,8 +43,6 @@ constexpr std::array<Executor, 256> kExecutors = [] {
 }();
 static_assert(kExecutors.size() == 256, "one executor per opcode byte");
 
-bool isStatement(const StatementNode* n) { return n->kind >= kKindPlain && n->kind <= kKindElse; }
-bool isCondition(const StatementNode* n) { return n->kind >= kKindIf; }
 bool isReadOf(const StatementNode* n, const ffc* f) {
   return isStatement(n) && (n->opcode == kOpRead || n->opcode == kOpDummyRead) && n->file == f;
 }
@@ -112,14 +108,14 @@ int retireNode(StatementNode* s) {
   int outputs = 0;
   for (StatementNode* n = program.head; n != nullptr && n != program.endNode; n = n->next) {
     if (!isStatement(n) || (n->flags & kNfRetired)) continue;
-    if (n->opcode < kOpFirstAction) {
+    if (isIoOpcode(n->opcode)) {
       if (n->selid == 0) continue;
       if (n->opcode == kOpRead) {
         ++inputs;
       } else {
         ++outputs;
       }
-    } else if (n->opcode >= kOpFirstReport) {
+    } else if (isReportOpcode(n->opcode)) {
       ++outputs;
     }
   }
@@ -219,7 +215,7 @@ void dispatch(StatementNode* s) {
     }
     const int32_t failedBefore = s->failCount;
     // The table's two executors, called directly.
-    ExecResult r = s->opcode < kOpFirstAction ? ioExecute() : actionExecute();
+    ExecResult r = isIoOpcode(s->opcode) ? ioExecute() : actionExecute();
     // RETURN makes its GOSUB the current statement.
     StatementNode* c = program.current;
     switch (r) {

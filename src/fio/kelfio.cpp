@@ -184,7 +184,7 @@ unsigned char* openFileReq(fcb* f) {
     if (c->mfhdr != nullptr) kelgfree(c->mfhdr, "mfhdr");
   }
 
-  if (!(c->streamflags & (kSfStream | kSfCard)) && c->kind != kKindDir) {
+  if (!(c->streamflags & (kSfStream | kSfCard)) && c->kind != FileKind::Dir) {
     char name[1024];
     char native[4096];
     bool named = openName(c, name, sizeof name) && name[0] != '\0' &&
@@ -276,7 +276,7 @@ unsigned char* kelfio(fcb* f, int code, unsigned char* area, int32_t areaSize) {
   if (!(c->status & kStOpen)) {
     if (openFileReq(f) == nullptr) return nullptr;
   }
-  if (c->kind == kKindDir) return fail(f, kMsgNotServed);
+  if (c->kind == FileKind::Dir) return fail(f, kMsgNotServed);
   if (c->buf == nullptr) {
     // Open without a buffer: the dummy file. Reads end at once, writes go
     // nowhere.

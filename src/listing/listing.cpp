@@ -110,8 +110,8 @@ bool isRecordType(int t) { return t >= kPtRecN; }
 // The print statement being executed, if the current statement is one.
 StatementNode* printStatement() {
   StatementNode* s = program.current;
-  if (s == nullptr || s->kind < kKindPlain || s->kind > kKindElse) return nullptr;
-  if (s->opcode < kOpPrint || s->opcode > kOpLog) return nullptr;
+  if (s == nullptr || !isStatement(s)) return nullptr;
+  if (!isPrintOpcode(s->opcode)) return nullptr;
   return s;
 }
 

@@ -47,7 +47,7 @@ class RunFixture : public ::testing::Test {
 
   // A statement or condition node of the given kind and opcode, appended to
   // the program list. Statements are numbered 1, 2, ... in order.
-  StatementNode* node(unsigned char kind, unsigned char opcode) {
+  StatementNode* node(NodeKind kind, unsigned char opcode) {
     StatementNode* n = newStatementNode();
     n->kind = kind;
     n->opcode = opcode;
