@@ -16,6 +16,7 @@
 #include "compiler/tokenizer.h"
 #include "core/datearea.h"
 #include "core/diag.h"
+#include "core/logicerr.h"
 #include "core/reset.h"
 #include "core/storage.h"
 #include "engine/resolve.h"
@@ -69,13 +70,6 @@ void buildTitle() {
   t[kTitleBannerLen + 1] = '\0';
 }
 
-int32_t exitStatus(int32_t rc) {
-  // Only the low 8 bits reach the caller; a non-zero multiple of 256 must
-  // not read as success.
-  int32_t s = rc & 0xFF;
-  if (s == 0 && rc != 0) s = 255;
-  return s;
-}
 
 // ---- command line ---------------------------------------------------------
 
@@ -566,7 +560,7 @@ int runDriver(int argc, char** argv) {
     setDiag(nullptr);
     closeText(d);
   }
-  return exitStatus(rsGetBE(kRsRetcd));
+  return foldStatus(rsGetBE(kRsRetcd));
 }
 
 }  // namespace rsf

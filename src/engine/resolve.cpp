@@ -8,6 +8,7 @@
 #include "compiler/symbols.h"
 #include "compiler/tokenizer.h"
 #include "core/diag.h"
+#include "core/logicerr.h"
 #include "core/reset.h"
 #include "core/storage.h"
 #include "engine/ioexec.h"
@@ -136,9 +137,7 @@ int linkNodes(StatementNode* end) {
         onTrue = thenStart = n;
         break;
       default:
-        std::fputs("Inval cntyp1.\n", diag());
-        std::fflush(diag());
-        std::exit(4);
+        logicerr(7101);  // only the end node is empty, and it is not walked
     }
   }
   // ELSE statements left on the stack at the first node have no IF.

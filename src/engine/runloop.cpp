@@ -1,6 +1,5 @@
 #include "engine/runloop.h"
 
-#include <array>
 #include <cstring>
 
 #include "compiler/filedef.h"
@@ -33,15 +32,6 @@ const bool runLoopReset = registerReset(Layer::Engine, resetRunLoop);
 }  // namespace
 
 namespace {
-
-
-// Opcodes below 25 go to the I/O executor, all others to the action executor.
-constexpr std::array<Executor, 256> kExecutors = [] {
-  std::array<Executor, 256> t{};
-  for (int op = 0; op < 256; ++op) t[op] = op < kOpFirstAction ? ioExecute : actionExecute;
-  return t;
-}();
-static_assert(kExecutors.size() == 256, "one executor per opcode byte");
 
 bool isReadOf(const StatementNode* n, const ffc* f) {
   return isStatement(n) && (n->opcode == kOpRead || n->opcode == kOpDummyRead) && n->file == f;
@@ -214,7 +204,7 @@ void dispatch(StatementNode* s) {
       if (retireNode(s) == 0) runMode = kModeEnding;
     }
     const int32_t failedBefore = s->failCount;
-    // The table's two executors, called directly.
+    // The I/O executor below kOpFirstAction, the action executor from there.
     ExecResult r = isIoOpcode(s->opcode) ? ioExecute() : actionExecute();
     // RETURN makes its GOSUB the current statement.
     StatementNode* c = program.current;
@@ -256,7 +246,6 @@ void dispatch(StatementNode* s) {
 
 }  // namespace
 
-Executor executorFor(unsigned char opcode) { return kExecutors[opcode]; }
 
 int retireStatement() { return retireNode(program.current); }
 

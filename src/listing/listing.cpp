@@ -10,6 +10,7 @@
 
 #include "core/diag.h"
 #include "core/edit.h"
+#include "core/logicerr.h"
 #include "core/numeric.h"
 #include "core/reset.h"
 #include "fio/ffc.h"
@@ -102,10 +103,7 @@ int headerWidth() { return std::clamp(lst.pageWidth, 60, kMaxHeaderWidth); }
 bool toListing() { return (lst.dest & kDestListing) != 0; }
 bool isRecordType(int t) { return t >= kPtRecN; }
 
-[[noreturn]] void fatal(int status) {
-  std::fflush(diag());
-  std::exit(status);
-}
+[[noreturn]] void fatal(int status) { endProcess(status); }
 
 // The print statement being executed, if the current statement is one.
 StatementNode* printStatement() {

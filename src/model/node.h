@@ -1,8 +1,8 @@
 // The compiled program: a doubly linked list of statement nodes, one per
 // executable statement and one per condition of an IF/AND/OR/THENIF/ELSEIF.
 // The statement parsers fill nodes in source order, resolution sets the
-// successor links, the run loop walks them. Nodes live to the end of the
-// process and are never released.
+// successor links, the run loop walks them. Nodes live until the process
+// state is reset (resetProcessState gives them back).
 #pragma once
 #include <cstdint>
 
