@@ -1,6 +1,7 @@
 #include "compiler/operand.h"
 
 #include <cstring>
+#include <vector>
 
 #include "compiler/cursor.h"
 #include "compiler/expr.h"
@@ -37,7 +38,19 @@ int32_t markCount[kMarkSlots];
 int32_t markSerial[kMarkSlots];
 int32_t serialCounter = 0;
 
+// Every literal buffer made; the literals hang from FieldRefs that do not
+// say whether their bytes are their own, so the reset gives them back here.
+std::vector<unsigned char*> literalBlocks;
+
+unsigned char* newLiteral(int32_t size) {
+  auto* buf = static_cast<unsigned char*>(kelgcore(size, 0, "lit"));
+  literalBlocks.push_back(buf);
+  return buf;
+}
+
 void resetOperands() {
+  for (unsigned char*& b : literalBlocks) kelgfree(b, "lit");
+  literalBlocks.clear();
   operandOptions = 0;
   lastDataType = 0;
   for (int slot = 0; slot < kMarkSlots; ++slot) {
@@ -108,7 +121,7 @@ void undoOperand(const OperandMark& mark, FieldRef* head) {
 void buildCharLiteral(FieldRef* f, const char* bytes, int32_t len) {
   if (f->next != nullptr) logicerr(7202);  // a literal has no further terms
   if (len < 0) len = 0;
-  auto* buf = static_cast<unsigned char*>(kelgcore(len + 1, 0, "lit"));
+  auto* buf = newLiteral(len + 1);
   if (len > 0) std::memcpy(buf, bytes, size_t(len));
   f->address = buf;
   f->length = len;
@@ -130,7 +143,7 @@ void buildDecimalLiteral(FieldRef* f, std::string_view number, bool packed) {
   while (number.size() > 1 && number[0] == '0') number.remove_prefix(1);
   int32_t digits = int32_t(number.size());
   int32_t len = packed ? digits / 2 + 1 : digits;
-  auto* buf = static_cast<unsigned char*>(kelgcore(len + 1, 0, "lit"));
+  auto* buf = newLiteral(len + 1);
   if (packed) {
     // Digits right-aligned before the sign nibble: an even count leaves the
     // first high half zero.
