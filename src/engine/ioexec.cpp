@@ -8,6 +8,7 @@
 #include "compiler/options.h"
 #include "driver/cmw.h"
 #include "engine/lendisp.h"
+#include "fio/dirsvc.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
 #include "report/message.h"
@@ -97,6 +98,10 @@ ExecResult readRecord(StatementNode* s, ffc* f, fcb* run) {
   // one elsewhere is only as long as itself.
   int32_t size = f->reclen;
   if (inWorkArea && workLen > size) size = workLen;
+  // A DIRDATA file shows the entry whose data it is reading.
+  if (f->kind == kKindDir && (f->dirflags & kDfDirData) != 0) {
+    if (ffc* e = direntry(f); e != nullptr) io.shownFile = e;
+  }
   if ((f->rdwopts & kRoPrimary) != 0 && io.shownFile != nullptr)
     rsSetBE(kRsUxincnt, io.shownFile->reccount);
   if (inWorkArea && runNative.workArea != nullptr)
@@ -133,8 +138,15 @@ ExecResult writeRecord(StatementNode* s, ffc* f, fcb* run) {
     }
     code = kFioWrite;
   } else {
-    // Directory entries are not served yet, so no directory can be updated.
-    if (f->kind == kKindDir) return ioFail(565);
+    // A directory can only be updated on an entry's data record, and the
+    // record goes back into that entry's file.
+    if (f->kind == kKindDir) {
+      if ((f->dirflags & kDfDirData) == 0 || (f->dirflags & kDfScan04) != 0 || direntry(f) == nullptr)
+        return ioFail(565);
+      int32_t n = len < f->reclen ? len : f->reclen;
+      if (dirupdate(run, f, addr, n) == nullptr) return ioFail(538);
+      return ExecResult::Done;
+    }
     code = kFioUpdate;
   }
   // The rewrite takes the record's length, but never more bytes than the

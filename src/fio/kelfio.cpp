@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/storage.h"
+#include "fio/dirsvc.h"
 #include "fio/recfmt.h"
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -276,7 +277,12 @@ unsigned char* kelfio(fcb* f, int code, unsigned char* area, int32_t areaSize) {
   if (!(c->status & kStOpen)) {
     if (openFileReq(f) == nullptr) return nullptr;
   }
-  if (c->kind == kKindDir) return fail(f, kMsgNotServed);
+  if (c->kind == kKindDir) {
+    // A directory yields its listing (and a DIRDATA file its entries' data);
+    // it has no records to address, rewrite or append.
+    if (code == kFioRead) return dirfileread(f, area, areaSize);
+    return fail(f, kMsgNotServed);
+  }
   if (c->buf == nullptr) {
     // Open without a buffer: the dummy file. Reads end at once, writes go
     // nowhere.
