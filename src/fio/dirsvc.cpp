@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <strings.h>
+
 #include "core/diag.h"
 #include "core/edit.h"
 #include "core/storage.h"
@@ -503,6 +505,9 @@ ffc* dirnext(fcb* f) {
       if ((word & 0xFFFF0000u & ~0x800000u) == 0) word |= kAtPlain;
       if ((word & f->selattrs) == 0) continue;
       if ((word & kAtVolume) && !(f->selattrs & kAtVolume)) continue;
+      // A directory is listed only when directories are asked for, not
+      // because it shares the read-only bit with the selection.
+      if ((word & kAtDirectory) && !(f->selattrs & kAtDirectory)) continue;
     }
     if (!haveStatus) st = DirStream::Status{};
     ffc* e = ffcnew(f);
