@@ -15,7 +15,6 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/paths.h"
-#include "report/message.h"
 
 namespace rsf {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/datearea.h"
+#include "core/logicerr.h"
 #include "core/storage.h"
 #include "fio/kelfio.h"
 #include "platform/file.h"
-#include "report/message.h"
 
 namespace rsf {
 
