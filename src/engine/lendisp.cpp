@@ -1,5 +1,6 @@
 #include "engine/lendisp.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -108,7 +109,11 @@ unsigned char* volumeArea() {
   const char* path = ((f->fileopts & kFoDsnName) != 0 && f->dsn != nullptr) ? f->dsn : f->pth;
   if (path == nullptr || (path[0] == '\0' && f->name[0] == '\0')) return nullptr;
   const char here[3] = {currentDrive(), ':', '\0'};
-  bool placed = (path[0] == '\\' && path[1] == '\\') || (path[0] != '\0' && path[1] == ':');
+  // A path on a drive ("X:", or a drive list "DE:" whose first drive is
+  // meant) or a share; anything else lies on the current drive.
+  std::size_t letters = 0;
+  while (std::isalpha(static_cast<unsigned char>(path[letters]))) ++letters;
+  bool placed = (path[0] == '\\' && path[1] == '\\') || (letters > 0 && path[letters] == ':');
   const char* label = volumeLabelOf(runNative.runFcb, placed ? path : here);
   return reinterpret_cast<unsigned char*>(const_cast<char*>(label));
 }

@@ -62,11 +62,12 @@ char* copyOf(const char* text, std::size_t n, const char* tag) {
   return p;
 }
 
-// The drive letters or '*' that stand before a ':' at the start of text, as
-// in "C:", "CDE:" or "*:"; the result is the colon's index, or -1.
+// The drives that stand before a ':' in the first component of text, as in
+// "C:", "CDE:" or "*:" (a character that is no drive letter is reported
+// when its volume is asked for); the result is the colon's index, or -1.
 int driveListEnd(const char* text) {
   int i = 0;
-  while (std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '*') ++i;
+  while (text[i] != '\0' && text[i] != '\\' && text[i] != ':') ++i;
   return (i > 0 && text[i] == ':') ? i : -1;
 }
 
