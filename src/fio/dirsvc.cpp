@@ -26,6 +26,7 @@ const char kMsgPatternLong[] = "Pattern too long.";
 const char kMsgUncLong[] = "UNC name too long.";
 const char kMsgDirRecBig[] = "DIR record > bufsize.";
 const char kMsgNoEntry[] = "No current entry.";
+const char kMsgEntryUnreadable[] = "Entry data not readable.";
 
 // Work area of a pattern: a directory path of kMaxDirPath characters, a
 // name of up to 255 and the drive list in front of it.
@@ -748,6 +749,9 @@ unsigned char* dirfileread(fcb* run, unsigned char* area, int32_t areaSize) {
       run->msg = s->msg;
       return nullptr;
     }
+    // An entry that lists a size but would not open (no permission, gone
+    // since the scan) is said so: its data is not silently left out.
+    if ((e->status & kStNotFound) && e->filesize > 0) kelfilef(s, kMsgEntryUnreadable);
     d->dirflags |= kDfScan02;
     d->dirflags &= uint8_t(~kDfScan10);
   }
