@@ -113,13 +113,19 @@ ScanStream* streamOf(fcb* f) {
 }
 
 // pathadd's body; *created tells the caller whether the record is new.
-PathRec* addPath(fcb* f, const char* path, bool* created) {
+// from, when given, is where the walk starts: a subdirectory of the path
+// being scanned is never placed, nor found, before that path (no earlier
+// record is greater than it without being its parent), so its walk starts
+// there and a tree of many directories is not walked from the head each
+// time.
+PathRec* addPath(fcb* f, const char* path, bool* created, PathRec* from = nullptr) {
   *created = false;
   std::size_t len = std::strlen(path);
   if (len == 0 || len > std::size_t(kMaxDirPath)) return nullptr;
   PathRec* before = nullptr;
   PathRec* last = nullptr;
-  for (PathRec* q = static_cast<PathRec*>(f->pathlist); q != nullptr; q = q->next) {
+  for (PathRec* q = from != nullptr ? from : static_cast<PathRec*>(f->pathlist); q != nullptr;
+       q = q->next) {
     last = q;
     // The first character is stored upper-cased; compare the rest as bytes.
     int c = (up(path[0]) == q->path[0]) ? std::strcmp(q->path + 1, path + 1)
@@ -488,7 +494,7 @@ ffc* dirnext(fcb* f) {
           sub[std::size_t(cur->pathlen) + len] = '\\';
           sub[std::size_t(cur->pathlen) + len + 1] = '\0';
           bool created;
-          PathRec* p = addPath(f, sub, &created);
+          PathRec* p = addPath(f, sub, &created, cur);
           if (p != nullptr && created) p->depth = cur->depth + 1;
         }
       }
