@@ -37,6 +37,11 @@ if [[ ! -x $bin/rsf208 || ! $build_type =~ ^(Release|RelWithDebInfo)$ || $saniti
 fi
 rsf=$bin/rsf208
 
+# Without TZ, glibc looks at /etc/localtime again for every time find
+# formats, which makes find several times slower than it need be. Naming the
+# same zone file keeps the local time and lets both tools load it once.
+[[ -n ${TZ:-} ]] || export TZ=:/etc/localtime
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/rsfdirs-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
