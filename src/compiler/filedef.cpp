@@ -4,6 +4,7 @@
 
 #include "compiler/fieldref.h"
 #include "compiler/filename.h"
+#include "compiler/keyform.h"
 #include "compiler/node.h"
 #include "compiler/operand.h"
 #include "compiler/options.h"
@@ -67,12 +68,9 @@ constexpr std::string_view kDevices =
     "2311,2314,2319,3330,3330M11,3340,3350,3310,3370,9335,FBA,3375,3380,3390,9345,9336,3540,"
     "DISKETTE,DKT,TAPE";
 
-// Kinds and keyed/addressed reads that are recognised but not served yet:
-// directories (DIRECTORY, DIR, DIRDATA) and every key, RBA and record-number
-// form of READ. They are refused with error 1 until their support lands.
+// Kinds that are recognised but not served yet: directories (DIRECTORY,
+// DIR, DIRDATA). They are refused with error 1 until their support lands.
 constexpr std::string_view kDirectoryKinds = "DIRECTORY,DCTY,DIR,DIRDATA,DIRD,DD";
-constexpr std::string_view kKeyedReads =
-    "KEY,KEQ,START,STARTKEY,STARTKGE,STARTKEQ,KGE,RBA,STARTRBA,STARTREC,STARTISN,REC,ISN";
 
 struct KindWord {
   std::string_view aliases;
@@ -317,8 +315,7 @@ void readStatementOperands(StatementNode* n, unsigned char op, ffc* f) {
       f->direction |= kDirFwd;
     }
   }
-  if (op < kOpOpen && (f->opentype & kOpenInput) != 0 && findKeyword(kKeyedReads) != nullptr)
-    errnote(1);
+  if (op < kOpOpen && (f->opentype & kOpenInput) != 0) readKeyedForm(n, f);
 }
 
 void readBlockSize(ffc* f) {

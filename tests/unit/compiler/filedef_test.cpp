@@ -171,9 +171,6 @@ TEST_F(FileDefs, KeywordErrors) {
       // Not served yet: refused when compiled.
       {{"READ DIR1 DIR SUB 2 SORT N"}, 1},
       {{"READ X DIRDATA"}, 1},
-      {{"READ X KEYPOS 5 KEYLEN 8 KEY 'ABC'"}, 1},
-      {{"READ X STARTRBA 100"}, 1},
-      {{"READ X REC 5"}, 1},
       {{"INSERT X"}, 1},
       {{"DELETE X"}, 1},
   };
