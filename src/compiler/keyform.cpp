@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
+#include "compiler/cursor.h"
 #include "compiler/operand.h"
-#include "driver/cursor.h"
-#include "driver/token.h"
 #include "fio/ffc.h"
-#include "report/message.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/node.h"
+#include "model/token.h"
 
 namespace rsf {
 

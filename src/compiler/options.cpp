@@ -2,16 +2,16 @@
 
 #include <cstring>
 
+#include "compiler/cursor.h"
 #include "compiler/filedef.h"
-#include "compiler/node.h"
 #include "compiler/statement.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/cursor.h"
-#include "driver/rundriver.h"
-#include "driver/token.h"
-#include "report/listing.h"
-#include "report/message.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/job.h"
+#include "model/node.h"
+#include "model/token.h"
 
 namespace rsf {
 

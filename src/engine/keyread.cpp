@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
 #include "core/numeric.h"
 #include "engine/lendisp.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
-#include "report/message.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/node.h"
 
 namespace rsf {
 

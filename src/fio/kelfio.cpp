@@ -4,12 +4,12 @@
 #include <cstring>
 #include <utility>
 
+#include "core/logicerr.h"
 #include "core/storage.h"
 #include "fio/keyed.h"
 #include "fio/recfmt.h"
 #include "platform/file.h"
 #include "platform/paths.h"
-#include "report/message.h"
 
 namespace rsf {
 

@@ -6,7 +6,7 @@
 #include "core/storage.h"
 #include "fio/kelfio.h"
 #include "fio/recfmt.h"
-#include "report/message.h"
+#include "core/logicerr.h"
 
 namespace rsf {
 

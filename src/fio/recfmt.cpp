@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "core/datearea.h"
+#include "core/logicerr.h"
 #include "core/storage.h"
 #include "fio/kelfio.h"
 #include "fio/keyed.h"
 #include "platform/file.h"
-#include "report/message.h"
 
 namespace rsf {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "compiler/fieldref.h"
 #include "compiler/filedef.h"
-#include "compiler/node.h"
 #include "compiler/nodeprint.h"
 #include "fio/ffc.h"
+#include "model/fieldref.h"
+#include "model/node.h"
 #include "stmt_helpers.h"
 
 namespace {
