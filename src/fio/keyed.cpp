@@ -435,13 +435,14 @@ unsigned char* keyedRead(fcb* f, int code, unsigned char* area, int32_t areaSize
 unsigned char* addressedRead(fcb* f, unsigned char* area, int32_t areaSize, int32_t prevlen) {
   ffc* c = f->curffc;
   const uint8_t both = kKfKeypos | kKfKeylen;
-  if ((c->keyflags & both) == both && hasKey(c)) {
-    // The boundary search checks the keys it meets against the whole file's.
+  if ((c->keyflags & both) == both && hasKey(c) && c->ixroot == nullptr) {
     const int64_t target = c->rba;
     if (ixnode(f, 0) == nullptr) return nullptr;
-    c->ixcur = c->ixroot;
     c->rba = target;
   }
+  // The boundary search checks the keys it meets against the whole file's,
+  // not against the range of the node an earlier lookup ended in.
+  c->ixcur = c->ixroot;
   const bool arbitrary = c->rba != 0;
   if (c->recfm == kRecfmU && c->eollen > 0 && c->rba > 0 && c->rba < c->filesize) {
     // Step back over the line end before the address, so that the partial
