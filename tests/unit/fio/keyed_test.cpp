@@ -261,6 +261,22 @@ TEST(KeyedVariable, BoundaryThatCannotBeProven) {
   }
 }
 
+TEST(KeyedVariable, NoBoundaryInDamagedBytes) {
+  // The middle of the file holds no descriptor at all: the lookup that
+  // jumps there to build the index says so.
+  std::vector<int64_t> starts;
+  std::string v = variableFile(400, 0, &starts);
+  for (size_t i = v.size() / 2 - 1500; i < v.size() / 2 + 1500; ++i) v[i] = 'x';
+  File fl(put("damaged.dat", v), kRecfmV, kOpenInput, 200, 600);
+  fl.c->streamflags |= kSfNoBdw;
+  makeKeyed(fl, 4, 7);
+  testing::internal::CaptureStdout();
+  Answer a = ask(fl, kFioReadKey, key(10));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(kMsgNoValidRdw, a.rec);
+  EXPECT_EQ(0u, out.find("kelfio: Cannot find a valid RDW.")) << out;
+}
+
 TEST(KeyedText, LinesByKeyAndAddress) {
   for (std::string end : {"\r\n", "\n"}) {
     SCOPED_TRACE(end.size());
