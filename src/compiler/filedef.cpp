@@ -4,6 +4,7 @@
 
 #include "compiler/cursor.h"
 #include "compiler/filename.h"
+#include "compiler/keyform.h"
 #include "compiler/operand.h"
 #include "compiler/options.h"
 #include "compiler/statement.h"
@@ -69,11 +70,6 @@ constexpr std::string_view kDevices =
     "2311,2314,2319,3330,3330M11,3340,3350,3310,3370,9335,FBA,3375,3380,3390,9345,9336,3540,"
     "DISKETTE,DKT,TAPE";
 
-// Keyed and addressed reads are recognised but not served yet: every key,
-// RBA and record-number form of READ is refused with error 1 until their
-// support lands.
-constexpr std::string_view kKeyedReads =
-    "KEY,KEQ,START,STARTKEY,STARTKGE,STARTKEQ,KGE,RBA,STARTRBA,STARTREC,STARTISN,REC,ISN";
 
 struct KindWord {
   std::string_view aliases;
@@ -326,8 +322,7 @@ void readStatementOperands(StatementNode* n, unsigned char op, ffc* f) {
       f->direction |= kDirFwd;
     }
   }
-  if (op < kOpOpen && (f->opentype & kOpenInput) != 0 && findKeyword(kKeyedReads) != nullptr)
-    errnote(1);
+  if (op < kOpOpen && (f->opentype & kOpenInput) != 0) readKeyedForm(n, f);
 }
 
 void readBlockSize(ffc* f) {

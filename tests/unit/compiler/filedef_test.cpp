@@ -172,9 +172,6 @@ TEST_F(FileDefs, KeywordErrors) {
       {{"READ X", "READ X DIR"}, 0},
       {{"READ X INDEXED KEYLEN 4", "READ X DIR"}, 118},
       // Not served yet: refused when compiled.
-      {{"READ X KEYPOS 5 KEYLEN 8 KEY 'ABC'"}, 1},
-      {{"READ X STARTRBA 100"}, 1},
-      {{"READ X REC 5"}, 1},
       {{"INSERT X"}, 1},
       {{"DELETE X"}, 1},
   };
