@@ -22,8 +22,5 @@ int compileDataOperands(StatementNode* n, std::string_view verb);
 const unsigned char* upperTable();
 const unsigned char* lowerTable();
 const unsigned char* printTable();
-// Whether p lies in one of the built-in tables, which live in static
-// storage rather than in tracked storage.
-bool builtinTable(const unsigned char* p);
 
 }  // namespace rsf

@@ -5,6 +5,7 @@
 #include "compiler/cursor.h"
 #include "compiler/filedef.h"
 #include "compiler/statement.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "listing/listing.h"
 #include "model/cmw.h"
@@ -147,8 +148,8 @@ void compileOption(bool asReport) {
 
   // Options of the mainframe original that mean nothing here.
   if (findKeyword("ABTRAP") != nullptr) matchKeyword("OFF,ON,YES,NO");
-  while (findKeyword("ASA0,NOASA0,Y2,Y4") != nullptr) {
-  }
+  // One keyword with four spellings: a second of them is left over.
+  findKeyword("ASA0,NOASA0,Y2,Y4");
 
   readDirOptions(nullptr);
 
@@ -282,6 +283,15 @@ bool optBanner() { return (rsByte(kRsBannerFlags) & kBannerOn) != 0; }
 bool optNoRdw() { return (rsByte(kRsFileDefaults) & kDefaultNoRdw) != 0; }
 unsigned char optRcKeyNotFound() { return rsByte(kRsRcKeyNotFound); }
 
-void resetRunOptions() { runOptions = RunOptions{}; }
+void resetRunOptions() {
+  if (runOptions.envFailText != nullptr) kelgfree(runOptions.envFailText, "env");
+  if (runOptions.defDir != nullptr) kelgfree(runOptions.defDir, "dfd");
+  runOptions = RunOptions{};
+  optionsFromNameFile = false;
+}
+
+namespace {
+const bool runOptionsReset = registerReset(Layer::Compiler, resetRunOptions);
+}
 
 }  // namespace rsf

@@ -24,14 +24,13 @@
 #include <vector>
 
 #include "compiler/cursor.h"
-#include "compiler/dataverbs.h"
 #include "compiler/statement.h"
 #include "compiler/symbols.h"
 #include "compiler/tokenizer.h"
 #include "engine/actions.h"
 #include "engine/condeval.h"
 #include "engine/lendisp.h"
-#include "give_back.h"
+#include "fresh_state.h"
 #include "model/cmw.h"
 #include "model/errors.h"
 #include "model/fieldref.h"
@@ -246,34 +245,6 @@ bool recordOperandsFit(StatementNode* n) {
   return t0 >= uintptr_t(runNative.recordAddr);
 }
 
-// Gives back the operands of the data statements and conditions (their
-// terms, literal buffers and tables) before the harness gives back the
-// nodes: every input makes new ones, and a session would run out of memory.
-void giveBackOperands() {
-  for (StatementNode* n = program.head; n != nullptr; n = n->next) {
-    const bool own = (n->kind >= kKindPlain && n->kind <= kKindElse && isDataOpcode(n->opcode)) ||
-                     (n->kind >= kKindIf && n->opcode >= 1 && n->opcode <= 11);
-    if (!own) continue;
-    FieldRef** slots[] = {&n->op1, &n->op2, &n->op3, &n->op4};
-    for (int i = 0; i < 4; ++i) {
-      FieldRef*& f = *slots[i];
-      if (f == nullptr) continue;
-      bool shared = false;
-      for (int k = 0; k < i; ++k) shared = shared || *slots[k] == f;
-      if (shared) {
-        f = nullptr;
-        continue;
-      }
-      const bool buffer = f->posKind == kPosAbsolute && (f->posFlags & kFrSystemArea) == 0 &&
-                          f->address != nullptr && f->address != reinterpret_cast<unsigned char*>(&f->posValue) &&
-                          !builtinTable(f->address);
-      if (buffer) kelgfree(f->address, "lit");
-      freeFieldTerms(f);
-      kelgfree(f, "FLD");
-    }
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -317,7 +288,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   pointers = PointerTable{};
   setRecordArea(nullptr, 0);
-  giveBackOperands();
-  fuzz::giveBackRun();
   return 0;
 }

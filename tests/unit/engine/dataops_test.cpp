@@ -10,6 +10,7 @@
 
 #include "compiler/stmt_helpers.h"
 #include "core/numeric.h"
+#include "core/storage.h"
 #include "engine/actions.h"
 #include "engine/arith.h"
 #include "engine/lendisp.h"
@@ -51,10 +52,11 @@ class DataStatement : public ::testing::Test {
     std::copy(record.begin(), record.end(), area_.begin());
     setRecordArea(area_.data(), areaLen);
     setRecordLength(int32_t(record.size()));
-    static int32_t values[8];
-    static unsigned char states[8];
-    pointers = PointerTable{values, states, pointerNames.count};
-    for (int i = 0; i < 8; ++i) states[i] = kPtrUnset;
+    // The pointer tables as resolution makes them (the reset gives them back).
+    const int32_t names = pointerNames.count;
+    pointers.count = names;
+    pointers.values = static_cast<int32_t*>(kelgcore((names + 1) * 4, 0, "ptv"));
+    pointers.states = static_cast<unsigned char*>(kelgcore(names + 1, ' ', "ptw"));
     rsSetBE(kRsRetcd, 0);
     node_ = program.head;
     program.current = node_;
