@@ -305,6 +305,13 @@ TEST_F(DataStatement, CompressTargetOutsideTheRecordArea) {
             ::testing::PrintToString(Bytes(block.begin() + 60, block.begin() + 70)));
 }
 
+// CVDATE fills the date area again from the clock (RSF_NOW in the tests).
+TEST_F(DataStatement, CvdateRefreshesTheDateArea) {
+  ASSERT_EQ(0, run("CVDATE NOW TO DATECB", Bytes(4, ' ')));
+  EXPECT_EQ("12/22/26", std::string(reinterpret_cast<char*>(cmw + kDateAreaOff + 16), 8));
+  EXPECT_EQ(45, run("CVDATE NOW", Bytes(4, ' ')));
+}
+
 TEST(TouchTime, Parse) {
   struct Case {
     const char* text;
