@@ -1,6 +1,7 @@
 #include "compiler/dataverbs.h"
 
 #include <cstring>
+#include <vector>
 
 #include "model/fieldref.h"
 #include "model/node.h"
@@ -8,6 +9,7 @@
 #include "compiler/statement.h"
 #include "core/codetables.h"
 #include "core/datearea.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "model/cmw.h"
 #include "compiler/cursor.h"
@@ -51,6 +53,15 @@ void makeTables() {
   }
   tablesMade = true;
 }
+
+// The tables TRAN string pairs make (tag "tr"), given back by the reset.
+std::vector<unsigned char*> pairTables;
+
+void resetDataVerbs() {
+  for (unsigned char*& t : pairTables) kelgfree(t, "tr");
+  pairTables.clear();
+}
+const bool dataVerbsReset = registerReset(Layer::Compiler, resetDataVerbs);
 
 enum Table { kUpper = 0, kLower = 1, kPrint = 2, kToAscii = 3, kToEbcdic = 4 };
 
@@ -255,7 +266,7 @@ int arithmetic(StatementNode* n) {
   } else {
     // The result replaces the field, which must be one.
     if (n->op4->posKind == kPosImmediate) return errnote(78);
-    kelgfree(n->op1, "fld1ga");
+    freeFieldRef(n->op1, "fld1ga");
     if (isValue(n->op2) && isValue(n->op4)) return errnote(59);
     if (isValue(n->op4)) return errnote(78);
   }
@@ -342,6 +353,7 @@ int stringPair(StatementNode* n) {
   consume();
   if (tokState.tokensLeft >= 1) pairCharset(to, len);
   unsigned char* table = static_cast<unsigned char*>(kelgcore(257, 0, "tr"));
+  pairTables.push_back(table);
   for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i);
   for (int32_t k = len - 1; k >= 0; --k) table[from[k]] = to[k];
   FieldRef* lit = fieldAlloc(&n->op4);

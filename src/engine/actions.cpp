@@ -7,6 +7,7 @@
 #include "callib/rsfcall.h"
 #include "compiler/verbs.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "engine/arith.h"
 #include "engine/dataops.h"
@@ -29,6 +30,16 @@ namespace {
 
 // The first entry of the return stack, made at the first GOSUB.
 ReturnEntry* returnFirst = nullptr;
+
+void resetReturnStack() {
+  for (ReturnEntry* e = returnFirst; e != nullptr;) {
+    ReturnEntry* next = e->next;
+    kelgfree(e, "rt");
+    e = next;
+  }
+  returnFirst = returnTop = nullptr;
+}
+const bool returnStackReset = registerReset(Layer::Engine, resetReturnStack);
 
 StatementNode* currentStatement() { return program.current; }
 
@@ -67,7 +78,7 @@ ExecResult doFlag() {
   auto* f = static_cast<ffc*>(s->file);
   if (f == nullptr) logicerr(27011);  // resolution gives every FLAG a file
   f->dirflags |= kDfScan02;
-  if (s->subcode == kFlagEod) f->dirflags |= 0x08;
+  if (s->subcode == kFlagEod) f->dirflags |= kDfEndOfDirectory;
   return ExecResult::Done;
 }
 

@@ -1,11 +1,14 @@
 #include "engine/lendisp.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "engine/ioexec.h"
+#include "fio/dirsvc.h"
 #include "fio/ffc.h"
 #include "listing/listing.h"
 #include "model/cmw.h"
@@ -13,6 +16,7 @@
 #include "model/fieldref.h"
 #include "model/job.h"
 #include "model/node.h"
+#include "platform/paths.h"
 
 namespace rsf {
 
@@ -42,10 +46,24 @@ Resolution res;
 // operand's lenValue. Writable, so that a statement that writes through the
 // address damages nothing but this text.
 unsigned char valueText[] = "PtrVal set in lendisp.";
+constexpr char kValueText[] = "PtrVal set in lendisp.";
+static_assert(sizeof kValueText == sizeof valueText);
+
+void resetLendisp() {
+  resolved = Resolved{};
+  if (pointers.values != nullptr) kelgfree(pointers.values, "ptv");
+  if (pointers.states != nullptr) kelgfree(pointers.states, "ptw");
+  pointers = PointerTable{};
+  descriptorSkip = 0;
+  currentRecordLength = 0;
+  res = Resolution{};
+  std::memcpy(valueText, kValueText, sizeof valueText);
+}
+const bool lendispReset = registerReset(Layer::Engine, resetLendisp);
 
 bool currentIsCondition() {
   const StatementNode* n = program.current;
-  return n != nullptr && n->kind >= kKindIf;
+  return n != nullptr && isCondition(n);
 }
 
 void failure() {
@@ -55,7 +73,7 @@ void failure() {
   StatementNode* n = program.current;
   if (n == nullptr) return;
   ++n->failCount;
-  if (n->kind < kKindIf) rcraise(8);
+  if (!isCondition(n)) rcraise(8);
 }
 
 unsigned char* areaStart() { return runNative.recordAddr; }
@@ -97,38 +115,22 @@ unsigned char* dsnArea() {
   return a;
 }
 
-// The 31-character volume label of the current file's drive: RSF_LABEL_X
-// when set (without its first '.'), "UNC" for a share, else "no label",
-// blank-padded.
+// The 31-character volume label of the current file's drive, through the
+// run's volume records. A file named without a path (a standard stream) is
+// on the current drive; one without any name has no label.
 unsigned char* volumeArea() {
-  static unsigned char label[32];
   const ffc* f = currentFile();
-  if (f == nullptr) return nullptr;
+  if (f == nullptr || runNative.runFcb == nullptr) return nullptr;
   const char* path = ((f->fileopts & kFoDsnName) != 0 && f->dsn != nullptr) ? f->dsn : f->pth;
   if (path == nullptr || (path[0] == '\0' && f->name[0] == '\0')) return nullptr;
-  std::memset(label, ' ', 31);
-  label[31] = '\0';
-  const char* text = "no label";
-  if ((path[0] == '\\' && path[1] == '\\')) {
-    text = "UNC";
-  } else {
-    char drive = (path[0] != '\0' && path[1] == ':') ? path[0] : 'C';
-    char var[] = "RSF_LABEL_X";
-    var[10] = char(drive >= 'a' && drive <= 'z' ? drive - 32 : drive);
-    const char* env = std::getenv(var);
-    if (env != nullptr && env[0] != '\0') text = env;
-  }
-  // The label keeps its text without its first '.'.
-  std::size_t n = 0;
-  bool dotDropped = false;
-  for (const char* c = text; *c != '\0' && n < 31; ++c) {
-    if (*c == '.' && !dotDropped) {
-      dotDropped = true;
-      continue;
-    }
-    label[n++] = static_cast<unsigned char>(*c);
-  }
-  return label;
+  const char here[3] = {currentDrive(), ':', '\0'};
+  // A path on a drive ("X:", or a drive list "DE:" whose first drive is
+  // meant) or a share; anything else lies on the current drive.
+  std::size_t letters = 0;
+  while (std::isalpha(static_cast<unsigned char>(path[letters]))) ++letters;
+  bool placed = (path[0] == '\\' && path[1] == '\\') || (letters > 0 && path[letters] == ':');
+  const char* label = volumeLabelOf(runNative.runFcb, placed ? path : here);
+  return reinterpret_cast<unsigned char*>(const_cast<char*>(label));
 }
 
 unsigned char* rbaArea() {
@@ -222,6 +224,10 @@ int64_t positionOf(const FieldRef* t) {
     case kPosInCount: {
       const StatementNode* n = program.current;
       f = n != nullptr ? static_cast<ffc*>(n->file) : nullptr;
+      // A DIRDATA file counts the records of the entry it is reading.
+      if (f != nullptr && f->kind == FileKind::Dir && (f->dirflags & kDfDirData) != 0) {
+        if (const ffc* e = direntry(f); e != nullptr) return e->reccount;
+      }
       return f != nullptr ? f->reccount : 0;
     }
     case kPosRc:
@@ -260,7 +266,7 @@ int64_t positionOf(const FieldRef* t) {
       switch (t->posKind) {
         case kPosFfc: {
           const StatementNode* n = program.current;
-          f = (n != nullptr && n->kind < kKindIf && n->file != nullptr) ? static_cast<ffc*>(n->file)
+          f = (n != nullptr && !isCondition(n) && n->file != nullptr) ? static_cast<ffc*>(n->file)
                                                                         : currentFile();
           addr = f;
           break;
@@ -477,7 +483,7 @@ unsigned char* lendispGeneral(FieldRef* f) {
     if (cmw != nullptr && off >= 0 && off < kCmwSize && off + len > kCmwSize) {
       len = kCmwSize - off;
       const StatementNode* n = program.current;
-      if (n != nullptr && n->kind < kKindIf && n->opcode >= 26 && n->opcode <= 73) failure();
+      if (n != nullptr && !isCondition(n) && isFieldActionOpcode(n->opcode)) failure();
     }
     f->length = clamp32(len);
     resolved.address = f->address;
@@ -507,7 +513,7 @@ unsigned char* lendispGeneral(FieldRef* f) {
       if (off + len > res.blockSize) {
         len = res.blockSize - off;
         const StatementNode* n = program.current;
-        if (n != nullptr && n->kind < kKindIf && n->opcode >= 26 && n->opcode <= 73) failure();
+        if (n != nullptr && !isCondition(n) && isFieldActionOpcode(n->opcode)) failure();
       }
     }
   } else if (res.useCount != 0) {
@@ -535,7 +541,7 @@ unsigned char* lendispGeneral(FieldRef* f) {
         resolved.position = clamp32(p + 1);
         return nullptr;
       }
-      if (n != nullptr && n->opcode >= 26 && n->opcode <= 73) failure();
+      if (n != nullptr && isFieldActionOpcode(n->opcode)) failure();
     }
   }
   f->address = addr;

@@ -30,7 +30,7 @@
 #include "engine/actions.h"
 #include "engine/condeval.h"
 #include "engine/lendisp.h"
-#include "give_back.h"
+#include "fresh_state.h"
 #include "model/cmw.h"
 #include "model/errors.h"
 #include "model/fieldref.h"
@@ -288,6 +288,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   pointers = PointerTable{};
   setRecordArea(nullptr, 0);
-  fuzz::giveBackRun();
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "compiler/stmt_helpers.h"
 #include "core/numeric.h"
+#include "core/storage.h"
 #include "engine/actions.h"
 #include "engine/arith.h"
 #include "engine/lendisp.h"
@@ -51,10 +52,11 @@ class DataStatement : public ::testing::Test {
     std::copy(record.begin(), record.end(), area_.begin());
     setRecordArea(area_.data(), areaLen);
     setRecordLength(int32_t(record.size()));
-    static int32_t values[8];
-    static unsigned char states[8];
-    pointers = PointerTable{values, states, pointerNames.count};
-    for (int i = 0; i < 8; ++i) states[i] = kPtrUnset;
+    // The pointer tables as resolution makes them (the reset gives them back).
+    const int32_t names = pointerNames.count;
+    pointers.count = names;
+    pointers.values = static_cast<int32_t*>(kelgcore((names + 1) * 4, 0, "ptv"));
+    pointers.states = static_cast<unsigned char*>(kelgcore(names + 1, ' ', "ptw"));
     rsSetBE(kRsRetcd, 0);
     node_ = program.head;
     program.current = node_;
@@ -301,6 +303,13 @@ TEST_F(DataStatement, CompressTargetOutsideTheRecordArea) {
   EXPECT_EQ(10, recordLength());
   EXPECT_EQ(::testing::PrintToString(Bytes(10, 0xEE)),
             ::testing::PrintToString(Bytes(block.begin() + 60, block.begin() + 70)));
+}
+
+// CVDATE fills the date area again from the clock (RSF_NOW in the tests).
+TEST_F(DataStatement, CvdateRefreshesTheDateArea) {
+  ASSERT_EQ(0, run("CVDATE NOW TO DATECB", Bytes(4, ' ')));
+  EXPECT_EQ("12/22/26", std::string(reinterpret_cast<char*>(cmw + kDateAreaOff + 16), 8));
+  EXPECT_EQ(45, run("CVDATE NOW", Bytes(4, ' ')));
 }
 
 TEST(TouchTime, Parse) {

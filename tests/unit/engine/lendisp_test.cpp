@@ -27,7 +27,8 @@ class Lendisp : public RunFixture {
 TEST_F(Lendisp, FieldCutAtTheEndOfTheArea) {
   // P 70 LEN 20 on an 80-byte record: 11 bytes are there.
   struct Case {
-    unsigned char kind, opcode;
+    NodeKind kind;
+    unsigned char opcode;
     bool returned;
     int fails;
     int rc;
@@ -181,15 +182,21 @@ TEST_F(Lendisp, ValuesLiteralsAndSystemAreas) {
   ASSERT_NE(nullptr, a);
   EXPECT_EQ(0, std::memcmp(a, "INFILE  ", 8));
 
-  // The volume label of the file's drive, and the low bytes of its size.
+  // The volume label of the file's drive, read when the run first meets
+  // the drive and kept to its end; and the low bytes of the file's size.
   FieldRef* vol = field(1, 31);
   vol->posKind = kPosVolid;
   vol->posValue = 0;
   unsetenv("RSF_LABEL_C");
+  runNative.runFcb->vollist = nullptr;  // a run that has not met drive C yet
   a = lendisp(vol);
   ASSERT_NE(nullptr, a);
   EXPECT_EQ("no label" + std::string(23, ' '), std::string(reinterpret_cast<char*>(a), 31));
   setenv("RSF_LABEL_C", "WORK.DISK", 1);
+  a = lendisp(vol);
+  ASSERT_NE(nullptr, a);
+  EXPECT_EQ("no label" + std::string(23, ' '), std::string(reinterpret_cast<char*>(a), 31));
+  runNative.runFcb->vollist = nullptr;
   a = lendisp(vol);
   ASSERT_NE(nullptr, a);
   EXPECT_EQ("WORKDISK" + std::string(23, ' '), std::string(reinterpret_cast<char*>(a), 31));
