@@ -1,7 +1,8 @@
 * Every conversion and arithmetic statement below writes its result into
-* the blank result area (positions 51-340) of records made by oragen.cob,
+* the blank result areas (positions 51-340, 361-420) of records made by
+* oragen.cob,
 * which writes the same records with COBOL's results into EXPECT.DAT.
-READ DATA.DAT RECFM F LRECL 340
+READ DATA.DAT RECFM F LRECL 420
 CVPC 8 AT 1 TO P 51 FMT '-ZZZ,ZZZ,ZZZ,ZZZ,ZZ9'     *> T1
 CVPC 8 AT 1 TO 15 AT 71                            *> T2
 CVPZ 4 AT 9 TO 7 AT 86                             *> T3
@@ -35,4 +36,7 @@ DIV 8 AT 25 BY 2 AT 23 INTO 8 AT 302 REM 2 AT 310 TYPE B  *> R6
 MULT 7 AT 34 BY 3 AT 41 INTO 10 AT 312 TYPE Z      *> Z1
 DIV 7 AT 34 BY 3 AT 41 INTO 7 AT 322 REM 3 AT 329 TYPE Z  *> Z2
 ADD 3 AT 41 TO 7 AT 34 INTO 8 AT 332 TYPE Z        *> Z4
-WRITE OUT.DAT RECFM F LRECL 340
+ADD 4 AT 357 TO 16 AT 341 INTO 16 AT 361          *> L1
+MULT 16 AT 341 BY 4 AT 357 INTO 16 AT 377         *> L2
+DIV 16 AT 341 BY 4 AT 357 INTO 16 AT 393 REM 4 AT 409  *> L3
+WRITE OUT.DAT RECFM F LRECL 420

@@ -16,13 +16,14 @@
        DATA DIVISION.
        FILE SECTION.
        FD DATA-FILE.
-       01 DATA-OUT PIC X(340).
+       01 DATA-OUT PIC X(420).
        FD EXPECT-FILE.
-       01 EXPECT-OUT PIC X(340).
+       01 EXPECT-OUT PIC X(420).
        FD COUNT-FILE.
        01 COUNT-OUT PIC X(20).
        WORKING-STORAGE SECTION.
-      *> The record: operands in 1-50, results from 51 (blank in DATA.DAT).
+      *> The record: operands in 1-50, results from 51 (blank in DATA.DAT);
+      *> the 31-digit operands at 341-360 and their results after them.
        01 REC.
           05 PA  PIC S9(15) COMP-3.
           05 PB  PIC S9(7)  COMP-3.
@@ -74,10 +75,20 @@
              10 Z3  PIC S9(3).
              10 Z4  PIC S9(8).
              10 FILLER PIC X(1).
+          05 PL  PIC S9(31) COMP-3.
+          05 PM  PIC S9(7)  COMP-3.
+          05 LRES.
+             10 L1  PIC S9(31) COMP-3.
+             10 L2  PIC S9(31) COMP-3.
+             10 L3  PIC S9(31) COMP-3.
+             10 L4  PIC S9(7)  COMP-3.
+             10 FILLER PIC X(8).
        01 WORK.
           05 CASE-NO  PIC 9(4) VALUE 0.
           05 CASES    PIC 9(4) VALUE 0.
           05 X        PIC S9(18).
+          05 W        PIC S9(31).
+          05 W2       PIC S9(38).
           05 Y        PIC S9(18).
           05 ND       PIC 99.
           05 SEED     PIC 9(8) VALUE 20261225.
@@ -94,6 +105,9 @@
           05 N-R6  PIC 9(5) VALUE 0.
           05 N-Z2  PIC 9(5) VALUE 0.
           05 N-Z4  PIC 9(5) VALUE 0.
+          05 N-L1  PIC 9(5) VALUE 0.
+          05 N-L2  PIC 9(5) VALUE 0.
+          05 N-L3  PIC 9(5) VALUE 0.
        01 COUNT-LINE.
           05 CL-NAME  PIC X(4).
           05 FILLER   PIC X VALUE SPACE.
@@ -103,7 +117,7 @@
            COMPUTE RND = FUNCTION RANDOM(SEED)
            PERFORM VARYING CASE-NO FROM 1 BY 1 UNTIL CASE-NO > 260
               PERFORM SET-OPERANDS
-              MOVE SPACES TO RES
+              MOVE SPACES TO RES LRES
               WRITE DATA-OUT FROM REC
               PERFORM COMPUTE-RESULTS
               WRITE EXPECT-OUT FROM REC
@@ -119,6 +133,9 @@
            MOVE "R6"  TO CL-NAME MOVE N-R6  TO CL-COUNT PERFORM PUT-COUNT
            MOVE "Z2"  TO CL-NAME MOVE N-Z2  TO CL-COUNT PERFORM PUT-COUNT
            MOVE "Z4"  TO CL-NAME MOVE N-Z4  TO CL-COUNT PERFORM PUT-COUNT
+           MOVE "L1"  TO CL-NAME MOVE N-L1  TO CL-COUNT PERFORM PUT-COUNT
+           MOVE "L2"  TO CL-NAME MOVE N-L2  TO CL-COUNT PERFORM PUT-COUNT
+           MOVE "L3"  TO CL-NAME MOVE N-L3  TO CL-COUNT PERFORM PUT-COUNT
            CLOSE DATA-FILE EXPECT-FILE COUNT-FILE
            STOP RUN.
 
@@ -195,7 +212,61 @@
                MOVE 0 TO PB BB ZB
              WHEN OTHER
                PERFORM RANDOM-OPERANDS
+           END-EVALUATE
+      *> The long operands: the 31-digit maxima, products of more than 30
+      *> digits, quotients of every size; a zero divisor in cases 1, 16-20.
+           EVALUATE CASE-NO
+             WHEN 1
+               MOVE 0 TO PL PM
+             WHEN 2
+               MOVE 1 TO PL PM
+             WHEN 3
+               MOVE -1 TO PL PM
+             WHEN 4
+               MOVE 9999999999999999999999999999999 TO PL
+               MOVE 9999999 TO PM
+             WHEN 5
+               MOVE -9999999999999999999999999999999 TO PL
+               MOVE -9999999 TO PM
+             WHEN 6
+               MOVE 1000000000000000000000000000000 TO PL
+               MOVE -10 TO PM
+             WHEN 7
+               MOVE -999999999999999999999999 TO PL
+               MOVE 1000000 TO PM
+             WHEN 8
+               MOVE 2147483648 TO PL MOVE -1 TO PM
+             WHEN 16 THRU 20
+               PERFORM DRAW31 MOVE W TO PL MOVE 0 TO PM
+             WHEN OTHER
+               PERFORM DRAW31 MOVE W TO PL
+               MOVE 7 TO ND PERFORM DRAW MOVE X TO PM
            END-EVALUATE.
+
+      *> W = a number of 1 to 31 digits (the count drawn), signed.
+       DRAW31.
+           COMPUTE RND = FUNCTION RANDOM
+           COMPUTE Y = FUNCTION INTEGER(RND * 31) + 1
+           MOVE 0 TO W
+           IF Y > 13
+              SUBTRACT 13 FROM Y
+              COMPUTE RND = FUNCTION RANDOM
+              COMPUTE W = FUNCTION INTEGER(RND * (10 ** Y))
+              IF W >= 10 ** Y
+                 COMPUTE W = 10 ** Y - 1
+              END-IF
+              MOVE 13 TO Y
+           END-IF
+           COMPUTE RND = FUNCTION RANDOM
+           COMPUTE X = FUNCTION INTEGER(RND * (10 ** Y))
+           IF X >= 10 ** Y
+              COMPUTE X = 10 ** Y - 1
+           END-IF
+           COMPUTE W = W * (10 ** Y) + X
+           COMPUTE RND = FUNCTION RANDOM
+           IF RND < 0.5
+              COMPUTE W = 0 - W
+           END-IF.
 
        RANDOM-OPERANDS.
            MOVE 15 TO ND PERFORM DRAW MOVE X TO PA
@@ -318,7 +389,38 @@
            INSPECT Z1 (10:1) CONVERTING "{ABCDEFGHI" TO "0123456789"
       *> Tool: ADD on zoned fields fails on every record and leaves its
       *> result as it was: zoned digits are not read as numbers there.
-           ADD 1 TO N-Z4.
+           ADD 1 TO N-Z4
+
+      *> Both keep the low 31 digits of a sum too long; Tool: +0 as above.
+           ADD PM TO PL GIVING L1
+           COMPUTE W2 = PL + PM
+           IF W2 > 9999999999999999999999999999999
+              OR W2 < -9999999999999999999999999999999
+              ADD 1 TO N-L1
+           END-IF
+           IF L1 = 0
+              MOVE 0 TO L1
+           END-IF
+      *> Tool: a product is exact up to 30 digits; one that needs more
+      *> keeps its low 30 digits and fails, where COBOL keeps the 31 the
+      *> field holds.
+           COMPUTE W2 = PL * PM
+           IF W2 > 999999999999999999999999999999
+              OR W2 < -999999999999999999999999999999
+              ADD 1 TO N-L2
+              COMPUTE W2 = FUNCTION MOD(FUNCTION ABS(W2),
+                                        1000000000000000000000000000000)
+              IF PL * PM < 0
+                 COMPUTE W2 = 0 - W2
+              END-IF
+           END-IF
+           MOVE W2 TO L2
+           IF L2 = 0
+              MOVE 0 TO L2
+           END-IF
+           DIVIDE PL BY PM GIVING L3 REMAINDER L4
+              ON SIZE ERROR ADD 1 TO N-L3
+           END-DIVIDE.
 
       *> X wrapped to 32-bit two's complement; Y = 1 when it had to be.
        WRAP32.
