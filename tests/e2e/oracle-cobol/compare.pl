@@ -2,7 +2,7 @@
 # (COBOL's), record by record, and prints one line per field that differs:
 # record number, field name, operands, expected and actual bytes in hex.
 use strict;
-my $len = 420;
+my $len = 460;
 open(my $fl, '<', 'fields.txt') or die "fields.txt: $!";
 my @fields = map { [split] } grep { /\S/ } <$fl>;
 open(my $e, '<:raw', 'EXPECT.DAT') or die "EXPECT.DAT: $!";

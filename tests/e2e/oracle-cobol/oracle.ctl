@@ -1,8 +1,8 @@
 * Every conversion and arithmetic statement below writes its result into
-* the blank result areas (positions 51-340, 361-420) of records made by
+* the blank result areas (positions 51-340, 361-460) of records made by
 * oragen.cob,
 * which writes the same records with COBOL's results into EXPECT.DAT.
-READ DATA.DAT RECFM F LRECL 420
+READ DATA.DAT RECFM F LRECL 460
 CVPC 8 AT 1 TO P 51 FMT '-ZZZ,ZZZ,ZZZ,ZZZ,ZZ9'     *> T1
 CVPC 8 AT 1 TO 15 AT 71                            *> T2
 CVPZ 4 AT 9 TO 7 AT 86                             *> T3
@@ -39,4 +39,7 @@ ADD 3 AT 41 TO 7 AT 34 INTO 8 AT 332 TYPE Z        *> Z4
 ADD 4 AT 357 TO 16 AT 341 INTO 16 AT 361          *> L1
 MULT 16 AT 341 BY 4 AT 357 INTO 16 AT 377         *> L2
 DIV 16 AT 341 BY 4 AT 357 INTO 16 AT 393 REM 4 AT 409  *> L3
-WRITE OUT.DAT RECFM F LRECL 420
+ADD -12345 TO 8 AT 1 INTO 9 AT 421                *> I1
+MULT 4 AT 19 BY -3 INTO 8 AT 430 TYPE B           *> I2
+DIV 8 AT 1 BY 7 INTO 8 AT 438 REM 4 AT 446        *> I3
+WRITE OUT.DAT RECFM F LRECL 460

@@ -16,9 +16,9 @@
        DATA DIVISION.
        FILE SECTION.
        FD DATA-FILE.
-       01 DATA-OUT PIC X(420).
+       01 DATA-OUT PIC X(460).
        FD EXPECT-FILE.
-       01 EXPECT-OUT PIC X(420).
+       01 EXPECT-OUT PIC X(460).
        FD COUNT-FILE.
        01 COUNT-OUT PIC X(20).
        WORKING-STORAGE SECTION.
@@ -83,6 +83,12 @@
              10 L3  PIC S9(31) COMP-3.
              10 L4  PIC S9(7)  COMP-3.
              10 FILLER PIC X(8).
+          05 IRES.
+             10 I1  PIC S9(17) COMP-3.
+             10 I2  PIC S9(18) COMP.
+             10 I3  PIC S9(15) COMP-3.
+             10 I4  PIC S9(7)  COMP-3.
+             10 FILLER PIC X(11).
        01 WORK.
           05 CASE-NO  PIC 9(4) VALUE 0.
           05 CASES    PIC 9(4) VALUE 0.
@@ -108,6 +114,7 @@
           05 N-L1  PIC 9(5) VALUE 0.
           05 N-L2  PIC 9(5) VALUE 0.
           05 N-L3  PIC 9(5) VALUE 0.
+          05 N-I2  PIC 9(5) VALUE 0.
        01 COUNT-LINE.
           05 CL-NAME  PIC X(4).
           05 FILLER   PIC X VALUE SPACE.
@@ -117,7 +124,7 @@
            COMPUTE RND = FUNCTION RANDOM(SEED)
            PERFORM VARYING CASE-NO FROM 1 BY 1 UNTIL CASE-NO > 260
               PERFORM SET-OPERANDS
-              MOVE SPACES TO RES LRES
+              MOVE SPACES TO RES LRES IRES
               WRITE DATA-OUT FROM REC
               PERFORM COMPUTE-RESULTS
               WRITE EXPECT-OUT FROM REC
@@ -136,6 +143,7 @@
            MOVE "L1"  TO CL-NAME MOVE N-L1  TO CL-COUNT PERFORM PUT-COUNT
            MOVE "L2"  TO CL-NAME MOVE N-L2  TO CL-COUNT PERFORM PUT-COUNT
            MOVE "L3"  TO CL-NAME MOVE N-L3  TO CL-COUNT PERFORM PUT-COUNT
+           MOVE "I2"  TO CL-NAME MOVE N-I2  TO CL-COUNT PERFORM PUT-COUNT
            CLOSE DATA-FILE EXPECT-FILE COUNT-FILE
            STOP RUN.
 
@@ -420,7 +428,14 @@
            END-IF
            DIVIDE PL BY PM GIVING L3 REMAINDER L4
               ON SIZE ERROR ADD 1 TO N-L3
-           END-DIVIDE.
+           END-DIVIDE
+
+      *> Immediate numbers as operands.
+           ADD -12345 TO PA GIVING I1
+           COMPUTE X = BA * -3
+           PERFORM WRAP32 MOVE X TO I2
+           IF Y = 1 ADD 1 TO N-I2 END-IF
+           DIVIDE PA BY 7 GIVING I3 REMAINDER I4.
 
       *> X wrapped to 32-bit two's complement; Y = 1 when it had to be.
        WRAP32.
