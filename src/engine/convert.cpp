@@ -202,6 +202,46 @@ int packedToText(const unsigned char* s, int32_t sl, unsigned char* t, int32_t t
   return deliver(t, tl, work, tl, rc);
 }
 
+// Zoned numbers (ASCII or EBCDIC digits, the sign overpunched or written)
+// to binary and to packed: the value as zonedDigits reads it.
+int zonedToBin(const unsigned char* s, int32_t sl, unsigned char* t, int32_t tl) {
+  int64_t v = 0;
+  if (tl < 1 || !zonedValue(s, sl, &v)) return kCvFailed;
+  if (tl <= 4) {
+    if (v != int64_t(int32_t(v))) return kCvFailed;
+    return binstore(t, tl, int32_t(v)) == 0 ? 0 : kCvFailed;
+  }
+  return binstore64(t, tl, v) == 0 ? 0 : kCvFailed;
+}
+
+int zonedToPacked(const unsigned char* s, int32_t sl, unsigned char* t, int32_t tl) {
+  unsigned char digits[64];
+  bool negative = false;
+  const int count = zonedDigits(s, sl, digits, int(sizeof digits), &negative);
+  if (tl < 1 || count < 0) return kCvFailed;
+  if (tl > kPackedMaxLen) return kCvTooLong;
+  bool zero = true;
+  for (int i = 0; i < count; ++i) zero = zero && digits[i] == 0;
+  std::memset(t, 0, size_t(tl));
+  t[tl - 1] = (negative && !zero) ? 0x0D : 0x0C;
+  int32_t byte = tl - 1;
+  bool high = true;
+  for (int i = count - 1; i >= 0; --i) {
+    if (byte < 0) {
+      if (digits[i] != 0) return kCvFailed;
+      continue;
+    }
+    if (high) {
+      t[byte] = static_cast<unsigned char>(t[byte] | (digits[i] << 4));
+      --byte;
+    } else {
+      t[byte] = static_cast<unsigned char>(t[byte] | digits[i]);
+    }
+    high = !high;
+  }
+  return 0;
+}
+
 int hexValue(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -380,6 +420,10 @@ int convertField(int code, const unsigned char* s, int32_t sl, unsigned char* t,
     case kCvPackedChar:
     case kCvPackedZoned:
       return packedToText(s, sl, t, tl, mask);
+    case kCvZonedBin:
+      return zonedToBin(s, sl, t, tl);
+    case kCvZonedPacked:
+      return zonedToPacked(s, sl, t, tl);
     case kCvHexChar:
       return hexToChar(s, sl, t, tl, toEnd);
     default:

@@ -22,6 +22,8 @@ constexpr int kCvCharHex = 0x38;
 constexpr int kCvPackedBin = 0x42;
 constexpr int kCvPackedChar = 0x43;
 constexpr int kCvPackedZoned = 0x47;
+constexpr int kCvZonedBin = 0x72;
+constexpr int kCvZonedPacked = 0x74;
 constexpr int kCvHexChar = 0x83;
 
 // Statuses besides 0 (done).

@@ -121,6 +121,21 @@ TEST(Convert, PackedAndBinary) {
   EXPECT_EQ(1, convertField(0x36, s, 2, t, 2, nullptr, false));  // a code the engine does not run
 }
 
+// Zoned numbers to binary and packed, as comparisons read them.
+TEST(Convert, ZonedToNumbers) {
+  const Case cases[] = {
+      {kCvZonedPacked, text("012L"), 3, nullptr, 0, {0x00, 0x12, 0x3D}},
+      {kCvZonedPacked, {0xF1, 0xF2, 0xC3}, 2, nullptr, 0, {0x12, 0x3C}},
+      {kCvZonedPacked, text("000}"), 2, nullptr, 0, {0x00, 0x0C}},  // a zero is positive
+      {kCvZonedPacked, text("12345"), 2, nullptr, 1, {}},
+      {kCvZonedPacked, text("00123"), 2, nullptr, 0, {0x12, 0x3C}},  // leading zeros dropped
+      {kCvZonedPacked, text("12X"), 2, nullptr, 1, {}},
+      {kCvZonedBin, text("4J"), 2, nullptr, 0, {0xFF, 0xD7}},
+      {kCvZonedBin, text("2147483648"), 4, nullptr, 1, {}},
+  };
+  for (const Case& c : cases) run(c);
+}
+
 TEST(Zoned, ReadAndStore) {
   struct ZCase {
     std::string in;
