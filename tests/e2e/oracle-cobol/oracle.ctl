@@ -42,4 +42,6 @@ DIV 16 AT 341 BY 4 AT 357 INTO 16 AT 393 REM 4 AT 409  *> L3
 ADD -12345 TO 8 AT 1 INTO 9 AT 421                *> I1
 MULT 4 AT 19 BY -3 INTO 8 AT 430 TYPE B           *> I2
 DIV 8 AT 1 BY 7 INTO 8 AT 438 REM 4 AT 446        *> I3
+CVZB 7 AT 34 TO 4 AT 450                          *> C8
+CVZP 7 AT 34 TO 4 AT 454                          *> C9
 WRITE OUT.DAT RECFM F LRECL 460

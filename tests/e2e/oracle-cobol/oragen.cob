@@ -88,7 +88,9 @@
              10 I2  PIC S9(18) COMP.
              10 I3  PIC S9(15) COMP-3.
              10 I4  PIC S9(7)  COMP-3.
-             10 FILLER PIC X(11).
+             10 C8  PIC S9(9)  COMP.
+             10 C9  PIC S9(7)  COMP-3.
+             10 FILLER PIC X(3).
        01 WORK.
           05 CASE-NO  PIC 9(4) VALUE 0.
           05 CASES    PIC 9(4) VALUE 0.
@@ -338,7 +340,7 @@
            MOVE PB TO C2
            MOVE BA TO C3
            MOVE BD TO C4
-           MOVE ZA TO C5 C6
+           MOVE ZA TO C5 C6 C8 C9
            MOVE BB TO C7
 
            ADD PB TO PA GIVING A1
