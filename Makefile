@@ -13,11 +13,13 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# The demo needs the program, its library and data files, not the tests.
+demo: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target rsf208
 	bash examples/demo.sh $(BUILD)/bin
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	bash tests/ctest_summary.sh $(BUILD) --output-on-failure -j $(JOBS)
 
 # Blocks that live to the end of the process (nodes, file records) are never
 # released by design, so leak reports are off; every other report fails.

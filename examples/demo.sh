@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(dirname "$bin")/demo
 rm -rf "$work"
 mkdir -p "$work"
-cp "$here/customer.txt" "$work/CUSTOMER.TXT"
+cp "$here/customer.txt" "$work/customer.txt"
 cp "$here/demo.ctl" "$work/demo.ctl"
 cd "$work"
 set +e

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/logicerr.h"
+#include "core/progress.h"
 #include "core/storage.h"
 #include "fio/recfmt.h"
 #include "platform/file.h"
@@ -360,6 +361,7 @@ int fioflush(ffc* c) {
   if (n <= 0) {
     ok = true;
   } else if (isStream(c)) {
+    progressClear();
     ok = streamWrite(c->stream, c->buf, size_t(n));
   } else {
     ok = c->fh.valid() && c->fh.write(c->buf, size_t(n)) == n;
@@ -415,6 +417,7 @@ void fioreport(fcb* f, const char* msg) {
   int n = std::snprintf(line, sizeof line, "kelfio: %s  %s F=\"%s\"\n", msg, dir, name);
   if (n < 0) return;
   if (size_t(n) >= sizeof line) n = int(sizeof line) - 1;
+  progressClear();
   streamWrite(stdout, line, size_t(n));
 }
 
