@@ -147,8 +147,8 @@ void compileOption(bool asReport) {
 
   // Options of the mainframe original that mean nothing here.
   if (findKeyword("ABTRAP") != nullptr) matchKeyword("OFF,ON,YES,NO");
-  while (findKeyword("ASA0,NOASA0,Y2,Y4") != nullptr) {
-  }
+  // One keyword with four spellings: a second of them is left over.
+  findKeyword("ASA0,NOASA0,Y2,Y4");
 
   readDirOptions(nullptr);
 

@@ -252,8 +252,10 @@ void readNameFile(std::FILE* f) {
     if (hasFirst && first->len >= 2 && first->text[0] == '/' && first->text[1] == '*') break;
     if (tokState.tokenTotal > 0) {
       tk* v = rewind();
-      bool isOpt = v != nullptr && (v->lexFlags & tk::word) != 0 && v->len >= 3 &&
-                   std::memcmp(v->text, "OPT", 3) == 0 && tokState.tokenTotal > 1;
+      // Only an OPTION statement may stand here: any other word, also one
+      // that merely begins with OPT, would put a statement into every run.
+      bool isOpt = v != nullptr && (v->lexFlags & tk::word) != 0 && canMatchKeyword(v) &&
+                   matchesAlias(v, "OPT,OPTION,OPTIONS") && tokState.tokenTotal > 1;
       bool bad = true;
       if (isOpt && pendingError() == 0) {
         compileStatement();

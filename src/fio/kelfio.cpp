@@ -7,6 +7,8 @@
 #include "core/logicerr.h"
 #include "core/progress.h"
 #include "core/storage.h"
+#include "fio/dirsvc.h"
+#include "fio/keyed.h"
 #include "fio/recfmt.h"
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -180,7 +182,7 @@ unsigned char* openFileReq(fcb* f) {
   c->recaddr = 0;
   c->recsize = 0;
   // An input file's header is read again from the file; a replaced output
-  // file gets a new one. Only appending keeps it (and refuses a second).
+  // file gets a new one. Appending keeps it: the file already has it.
   if ((c->opentype & kOpenInput) || (c->fileopts & kFoReset)) {
     if (c->mfhdr != nullptr) kelgfree(c->mfhdr, "mfhdr");
   }
@@ -216,13 +218,18 @@ unsigned char* openFileReq(fcb* f) {
     c->handle = c->fh.get();
     // A file only read or only written is gathered into large transfers;
     // one updated in place is served block by block.
-    if (mode != OpenMode::ReadWrite) c->fh.gather(mode != OpenMode::Read);
+    // A file read by key or address jumps about: a read-ahead would be
+    // thrown away at every jump.
+    const bool jumps = (c->accessopts & (kAoKey | kAoRba | kAoRec)) != 0;
+    if (mode != OpenMode::ReadWrite && !jumps) c->fh.gather(mode != OpenMode::Read);
     if ((c->opentype & (kOpenInput | kOpenUpdate)) && !(c->dirflags & kDfEntry)) {
       int64_t size = fileSize(c->handle);
       if (size < 0) size = 0;
       c->filesize = size;
       storeSizeBE(c, size);
-      if (size == 0) c->status |= kStNotFound;
+      // Only a file whose size is its length is empty by its size; a pipe,
+      // FIFO or device is empty when its first read finds the end.
+      if (size == 0 && fileHasSize(c->handle)) c->status |= kStNotFound;
     }
   } else if (c->stream == nullptr && (c->streamflags & (kSfStream | kSfCard))) {
     // A stream file whose stream was never set behaves as a missing file.
@@ -256,6 +263,9 @@ unsigned char* fioclose(fcb* f) {
     c->handle = -2;
   }
   c->status = uint8_t((c->status & ~kStOpen) | kStClosed);
+  // A reopened file may differ (its name may come from a field): its index
+  // is read afresh.
+  ixfree(c);
   if (!(c->dirflags & kDfEntry)) {
     kelgfree(c->buf, "ffbf");
     c->bufsize = 0;
@@ -277,7 +287,12 @@ unsigned char* kelfio(fcb* f, int code, unsigned char* area, int32_t areaSize) {
   if (!(c->status & kStOpen)) {
     if (openFileReq(f) == nullptr) return nullptr;
   }
-  if (c->kind == kKindDir) return fail(f, kMsgNotServed);
+  if (c->kind == kKindDir) {
+    // A directory yields its listing (and a DIRDATA file its entries' data);
+    // it has no records to address, rewrite or append.
+    if (code == kFioRead) return dirfileread(f, area, areaSize);
+    return fail(f, kMsgNotServed);
+  }
   if (c->buf == nullptr) {
     // Open without a buffer: the dummy file. Reads end at once, writes go
     // nowhere.
@@ -293,11 +308,7 @@ unsigned char* kelfio(fcb* f, int code, unsigned char* area, int32_t areaSize) {
     case kFioReadKey:
     case kFioReadKge:
     case kFioReadRba:
-      if (c->status & kStNotFound) {
-        fionotfound(f);
-        return nullptr;
-      }
-      return fail(f, kMsgNotServed);
+      return fiokeyread(f, code, area, areaSize);
     case kFioUpdate:
       return fioupdate(f, area);
     case kFioWrite:
@@ -313,27 +324,29 @@ unsigned char* fiorefill(fcb* f) {
   if (c->bufrem > 0 && c->bufpos > 0) std::memmove(c->buf, c->buf + c->bufpos, size_t(c->bufrem));
   c->bufpos = 0;
   int32_t room = c->blksize - c->bufrem;
+  // A full buffer has no room to read into: that says nothing about the
+  // file, whose end is only seen by a read that finds no bytes. The reader
+  // decides from the bytes it has (a line longer than the buffer is cut).
+  if (room <= 0) return c->buf;
   int64_t got = 0;
   bool text = (c->streamflags & kSfText) != 0;
-  if (room > 0) {
-    unsigned char* dst = c->buf + c->bufrem;
-    if (isStream(c)) {
-      if (text) {
-        got = int64_t(streamReadLine(c->stream, dst, size_t(room)));
-        // In-stream card data ends at a line "/*" alone or followed by a blank.
-        if ((c->streamflags & kSfCard) && c->name[0] == 'C' && got >= 2 && dst[0] == '/' &&
-            dst[1] == '*' && (got == 2 || dst[2] == '\n' || dst[2] == '\r' || dst[2] == ' ')) {
-          got = 0;
-        }
-      } else {
-        got = int64_t(streamRead(c->stream, dst, size_t(room)));
+  unsigned char* dst = c->buf + c->bufrem;
+  if (isStream(c)) {
+    if (text) {
+      got = int64_t(streamReadLine(c->stream, dst, size_t(room)));
+      // In-stream card data ends at a line "/*" alone or followed by a blank.
+      if ((c->streamflags & kSfCard) && c->name[0] == 'C' && got >= 2 && dst[0] == '/' &&
+          dst[1] == '*' && (got == 2 || dst[2] == '\n' || dst[2] == '\r' || dst[2] == ' ')) {
+        got = 0;
       }
-    } else if (c->fh.valid()) {
-      got = c->fh.read(dst, size_t(room));
-      if (got < 0) {
-        fioreport(f, kMsgReadFailed);
-        return nullptr;
-      }
+    } else {
+      got = int64_t(streamRead(c->stream, dst, size_t(room)));
+    }
+  } else if (c->fh.valid()) {
+    got = c->fh.read(dst, size_t(room));
+    if (got < 0) {
+      fioreport(f, kMsgReadFailed);
+      return nullptr;
     }
   }
   if (got > 0) {
@@ -341,6 +354,10 @@ unsigned char* fiorefill(fcb* f) {
     c->bufrem += int32_t(got);
   } else {
     c->status |= kStEndOfData;
+    if (c->filepos == 0 && c->fh.valid() && (c->opentype & (kOpenInput | kOpenUpdate)) &&
+        !(c->dirflags & kDfEntry) && !fileHasSize(c->handle)) {
+      c->status |= kStNotFound;  // a pipe or device that held nothing
+    }
   }
   if (!text && c->bufrem < c->blksize) std::memset(c->buf + c->bufrem, 0, size_t(c->blksize - c->bufrem));
   if (c->bufrem > 1) return c->buf;

@@ -6,6 +6,7 @@
 #include "core/logicerr.h"
 #include "core/storage.h"
 #include "fio/kelfio.h"
+#include "fio/keyed.h"
 #include "platform/file.h"
 
 namespace rsf {
@@ -30,10 +31,8 @@ unsigned char* fail(fcb* f, const char* msg) {
 
 bool isVFamily(const ffc* c) { return c->recfm == kRecfmV || c->recfm == kRecfmV2 || c->recfm == kRecfmMfv; }
 
-// Whether the word at p (avail bytes readable from p) is a valid RDW; its
-// length (which may be below 4: the caller refuses those) or 0. A word longer
-// than lrecl passes only as a BDW: no block open, not longer than blksize,
-// and followed by a valid RDW not longer than lrecl.
+}  // namespace
+
 int32_t rdwcheck(const ffc* c, const unsigned char* p, int32_t avail) {
   if (avail < 4 || p[2] != 0 || p[3] != 0) return 0;
   int32_t n = be16(p);
@@ -46,6 +45,8 @@ int32_t rdwcheck(const ffc* c, const unsigned char* p, int32_t avail) {
   if (m < 4 || m > c->lrecl || int64_t(m) < int64_t(c->keypos) + c->keylen) return 0;
   return n;
 }
+
+namespace {
 
 // End of data: with FILL, the caller's area loses the previous record.
 unsigned char* endOfData(ffc* c, unsigned char* area, int32_t areaSize, int32_t prevlen) {
@@ -220,14 +221,13 @@ unsigned char* fioread(fcb* f, unsigned char* area, int32_t areaSize) {
           const void* p = std::memchr(cur + s, first, size_t(limit - s));
           if (p == nullptr) break;
           int32_t k = int32_t(static_cast<const unsigned char*>(p) - cur);
-          if (rem - k >= eollen) {
-            if (std::memcmp(cur + k, c->eol, size_t(eollen)) == 0) {
-              i = k;
-              delim = eollen;
-              break;
-            }
-          } else if (!eod) {
-            step = Step::Restart;
+          // Too few bytes left for the whole text here, and so at every
+          // later place: no line end. Whether that is a line cut at lrecl or
+          // data that ran short is decided below.
+          if (rem - k < eollen) break;
+          if (std::memcmp(cur + k, c->eol, size_t(eollen)) == 0) {
+            i = k;
+            delim = eollen;
             break;
           }
           s = k + 1;
@@ -288,7 +288,9 @@ unsigned char* fioread(fcb* f, unsigned char* area, int32_t areaSize) {
       c->delimlen = 0;
     } else {
       if (!isVFamily(c)) logicerr(4201);  // opening settles the record format
-      if (rem < 8 && !eod) {
+      // Both words of a BDW and its first RDW, when the buffer can hold
+      // them; a smaller buffer is read a record at a time.
+      if (rem < 8 && rem < c->blksize && !eod) {
         if (fiorefill(f) == nullptr) {
           return f->msg != nullptr ? nullptr : endOfData(c, area, areaSize, prevlen);
         }
@@ -307,11 +309,11 @@ unsigned char* fioread(fcb* f, unsigned char* area, int32_t areaSize) {
       int32_t pad = 0;
       int32_t avail = rem;
       if (c->recfm == kRecfmV) {
-        // A pending reposition comes only from keyed access, whose boundary
-        // search is not served; no request leaves one behind.
+        // After a jump into the file the next record boundary is found
+        // first; the read then starts afresh from it.
         if (c->keyflags & kKfReposition) {
-          c->keyflags &= uint8_t(~kKfReposition);
-          c->bdwlen = 0;
+          if (fiovsync(f) == 0) return nullptr;
+          continue;
         }
         int32_t w = rdwcheck(c, cur, avail);
         if (w < 4) return fail(f, kMsgBadRdw);
@@ -456,7 +458,11 @@ unsigned char* fiowrite(fcb* f, unsigned char* area) {
     // A block length must fit its 16-bit BDW.
     const int32_t blockLimit = (b > 0 && c->blksize > 0xFFFF) ? 0xFFFF : c->blksize;
     if (b + d + n + p > blockLimit) return fail(f, kMsgBufsize);
-    if (c->bufpos == 0) {
+    // Records appended to a file that already holds data go behind the
+    // header it has; only a new, replaced or empty file gets one.
+    const bool behindData = mfv && c->bufpos == 0 && !(c->fileopts & kFoReset) && c->fh.valid() &&
+                            fileSize(c->handle) > 0;
+    if (c->bufpos == 0 && !behindData) {
       if (mfv) {
         if (c->mfhdr != nullptr) return fail(f, kMsgDupMfv);
         c->mfhdr = static_cast<unsigned char*>(kelgcore(kMfvHeaderLen, 0, "ffc->mfhdr"));

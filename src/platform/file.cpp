@@ -169,6 +169,11 @@ bool isRegularFile(const char* nativePath) {
   return ::stat(nativePath, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool fileHasSize(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
 size_t streamRead(std::FILE* s, void* dst, size_t n) { return std::fread(dst, 1, n, s); }
 
 size_t streamReadLine(std::FILE* s, void* dst, size_t n) {
