@@ -1,9 +1,10 @@
 # The two commands of the quick start, and the longer jobs beside them.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test sanitize fuzz bench clean
+.PHONY: all build demo test sanitize fuzz bench install clean
 
 all: build
 
@@ -17,6 +18,12 @@ build: $(BUILD)/CMakeCache.txt
 demo: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target rsf208
 	bash examples/demo.sh $(BUILD)/bin
+
+# The program, its library, data files, manual page and guide under PREFIX
+# (DESTDIR is honoured for staged installs).
+install: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target rsf208
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	bash tests/ctest_summary.sh $(BUILD) --output-on-failure -j $(JOBS)
