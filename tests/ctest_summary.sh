@@ -15,7 +15,10 @@ status=${PIPESTATUS[0]}
 total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$out" | tail -1)
 mapfile -t skipped < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$out")
 log=Testing/Temporary/LastTest.log
-reasons=""
+# Cases skipped for the same reason are counted together; a path at the end
+# of a reason (which sample file is absent) is left out of the grouping.
+declare -A count
+order=()
 for name in "${skipped[@]}"; do
   reason=$(awk -v name="$name" '
     $0 ~ "^[0-9]+/[0-9]+ Test: " && $3 == name { inside = 1; next }
@@ -26,11 +29,15 @@ for name in "${skipped[@]}"; do
     { prev = $0; sub(/.*: /, "", prev) }
     END { if (first != "") print first }' "$log" | head -1)
   [ -n "$reason" ] || reason="no reason given"
-  reasons+="${reasons:+; }$name: $reason"
+  reason=$(printf '%s' "$reason" | sed -E 's/( in)?:* *[^ ]*\/[^ ]*$//')
+  [ -n "${count[$reason]:-}" ] || order+=("$reason")
+  count[$reason]=$(( ${count[$reason]:-0} + 1 ))
 done
 if [ ${#skipped[@]} -eq 0 ]; then
   echo "Skipped 0 of ${total:-?} cases."
 else
-  echo "Skipped ${#skipped[@]} of ${total:-?} cases: $reasons"
+  line=""
+  for r in "${order[@]}"; do line+="${line:+; }${count[$r]} $r"; done
+  echo "Skipped ${#skipped[@]} of ${total:-?} cases: $line"
 fi
 exit "$status"
