@@ -257,6 +257,9 @@ struct Parser {
       take("ON");
       it->dependsOn = true;
       if (!qualifiedName(&it->dependName, "DEPENDING ON")) return false;
+    } else if (it->occursMax < 1) {
+      error(it->line, "OCCURS needs a count of 1 or more");
+      return false;
     } else if (it->occursMax != it->occursMin) {
       error(it->line, "OCCURS " + std::to_string(it->occursMin) + " TO " + std::to_string(it->occursMax) +
                           " needs DEPENDING ON");
