@@ -2,17 +2,17 @@
 
 #include <cstring>
 
-#include "compiler/fieldref.h"
+#include "compiler/cursor.h"
 #include "compiler/filedef.h"
 #include "compiler/filename.h"
-#include "compiler/node.h"
 #include "compiler/operand.h"
 #include "compiler/statement.h"
 #include "compiler/symbols.h"
-#include "driver/cmw.h"
-#include "driver/cursor.h"
-#include "driver/token.h"
-#include "report/message.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/node.h"
+#include "model/token.h"
 
 namespace rsf {
 

@@ -3,14 +3,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "compiler/cursor.h"
 #include "compiler/operand.h"
 #include "compiler/symbols.h"
+#include "core/logicerr.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/cursor.h"
-#include "driver/token.h"
-#include "report/listing.h"
-#include "report/message.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/token.h"
 
 namespace rsf {
 

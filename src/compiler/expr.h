@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "compiler/fieldref.h"
+#include "model/fieldref.h"
 
 namespace rsf {
 

@@ -2,18 +2,19 @@
 
 #include <cstring>
 
-#include "compiler/fieldref.h"
+#include "compiler/cursor.h"
 #include "compiler/filename.h"
-#include "compiler/node.h"
 #include "compiler/operand.h"
 #include "compiler/options.h"
 #include "compiler/statement.h"
+#include "core/logicerr.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/cursor.h"
-#include "driver/token.h"
 #include "fio/ffc.h"
-#include "report/message.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/node.h"
+#include "model/token.h"
 
 namespace rsf {
 

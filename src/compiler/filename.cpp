@@ -6,18 +6,19 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
+#include "compiler/cursor.h"
 #include "compiler/operand.h"
 #include "compiler/options.h"
+#include "core/logicerr.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/cursor.h"
-#include "driver/rundriver.h"
-#include "driver/token.h"
 #include "fio/ffc.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/job.h"
+#include "model/node.h"
+#include "model/token.h"
 #include "platform/paths.h"
-#include "report/message.h"
 
 namespace rsf {
 

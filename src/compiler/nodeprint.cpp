@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
 #include "compiler/statement.h"
+#include "model/fieldref.h"
+#include "model/node.h"
 
 namespace rsf {
 

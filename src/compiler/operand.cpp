@@ -2,14 +2,15 @@
 
 #include <cstring>
 
+#include "compiler/cursor.h"
 #include "compiler/expr.h"
-#include "compiler/node.h"
 #include "core/codetables.h"
+#include "core/logicerr.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/cursor.h"
-#include "driver/token.h"
-#include "report/message.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/node.h"
+#include "model/token.h"
 
 namespace rsf {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "compiler/fieldref.h"
+#include "model/fieldref.h"
 
 namespace rsf {
 

@@ -2,16 +2,16 @@
 
 #include <cstring>
 
+#include "compiler/cursor.h"
 #include "compiler/filedef.h"
-#include "compiler/node.h"
 #include "compiler/statement.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/cursor.h"
-#include "driver/rundriver.h"
-#include "driver/token.h"
-#include "report/listing.h"
-#include "report/message.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/job.h"
+#include "model/node.h"
+#include "model/token.h"
 
 namespace rsf {
 
@@ -147,8 +147,8 @@ void compileOption(bool asReport) {
 
   // Options of the mainframe original that mean nothing here.
   if (findKeyword("ABTRAP") != nullptr) matchKeyword("OFF,ON,YES,NO");
-  while (findKeyword("ASA0,NOASA0,Y2,Y4") != nullptr) {
-  }
+  // One keyword with four spellings: a second of them is left over.
+  findKeyword("ASA0,NOASA0,Y2,Y4");
 
   readDirOptions(nullptr);
 

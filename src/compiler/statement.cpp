@@ -4,20 +4,21 @@
 #include <cstring>
 
 #include "compiler/condition.h"
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
+#include "compiler/ctlinput.h"
+#include "compiler/cursor.h"
 #include "compiler/operand.h"
 #include "compiler/options.h"
 #include "compiler/symbols.h"
+#include "compiler/tokenizer.h"
 #include "compiler/verbs.h"
+#include "core/logicerr.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/cursor.h"
-#include "driver/rundriver.h"
-#include "driver/token.h"
-#include "driver/tokenizer.h"
-#include "report/listing.h"
-#include "report/message.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/node.h"
+#include "model/token.h"
 
 namespace rsf {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "compiler/fieldref.h"
 #include "core/storage.h"
+#include "model/fieldref.h"
 
 namespace rsf {
 

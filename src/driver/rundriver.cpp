@@ -7,30 +7,31 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/ctlinput.h"
+#include "compiler/cursor.h"
 #include "compiler/filename.h"
-#include "compiler/node.h"
 #include "compiler/options.h"
-#include "compiler/resolve.h"
 #include "compiler/statement.h"
 #include "compiler/symbols.h"
+#include "compiler/tokenizer.h"
 #include "core/datearea.h"
 #include "core/diag.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/cursor.h"
-#include "driver/tokenizer.h"
+#include "engine/resolve.h"
 #include "engine/runloop.h"
 #include "fio/ffc.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/node.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
-#include "report/listing.h"
 #include "report/message.h"
 #include "report/summary.h"
 
 namespace rsf {
 
-DriverState drv;
+
 
 namespace {
 
@@ -44,12 +45,9 @@ constexpr int kTitleBannerLen = kHeadingTextLen + 5 + 16;  // heading, blanks, d
 // the end-of-input flag.
 constexpr int kLineRoom = kLineMaxChars;
 static_assert(kLineText + kLineRoom + 1 == kLineEofFlag);
-constexpr int kMaxPathEntry = 243;
 constexpr int kNameFileLines = 223;
-constexpr int kMaxIncludeDepth = 32;  // include levels open at once
 
 char emptyParm[1] = {0};
-bool lineTooLong = false;  // the last control line was longer than the line buffer
 
 // Option values live to the end of the process.
 std::string ctlName, lstName, logName;
@@ -68,10 +66,6 @@ void buildTitle() {
   std::memcpy(t + kHeadingTextLen + 5, cmw + kDateAreaOff + 34, 16);
   t[kTitleBannerLen] = '\n';
   t[kTitleBannerLen + 1] = '\0';
-}
-
-std::FILE* tryOpen(const std::string& path) {
-  return path.empty() ? nullptr : openTextRead(path.c_str());
 }
 
 int32_t exitStatus(int32_t rc) {
@@ -197,8 +191,10 @@ void readNameFile(std::FILE* f) {
     if (hasFirst && first->len >= 2 && first->text[0] == '/' && first->text[1] == '*') break;
     if (tokState.tokenTotal > 0) {
       tk* v = rewind();
-      bool isOpt = v != nullptr && (v->lexFlags & tk::word) != 0 && v->len >= 3 &&
-                   std::memcmp(v->text, "OPT", 3) == 0 && tokState.tokenTotal > 1;
+      // Only an OPTION statement may stand here: any other word, also one
+      // that merely begins with OPT, would put a statement into every run.
+      bool isOpt = v != nullptr && (v->lexFlags & tk::word) != 0 && canMatchKeyword(v) &&
+                   matchesAlias(v, "OPT,OPTION,OPTIONS") && tokState.tokenTotal > 1;
       bool bad = true;
       if (isOpt && pendingError() == 0) {
         compileStatement();
@@ -229,14 +225,6 @@ struct Pending {
   bool fromCommand = false;  // it is command-line text, not a control line
   int genIncAt = -1;         // line-buffer offset of the generated INCLUDE, -1 none
 };
-
-void openBaseLevel() {
-  ii* b = static_cast<ii*>(kelgcore(int32_t(sizeof(ii)), 0, "ii"));
-  b->stream = stdin;
-  b->fileName = static_cast<char*>(kelgcore(6, 0, "iifn"));
-  std::memcpy(b->fileName, "stdin", 6);
-  drv.baseLevel = drv.currentLevel = b;
-}
 
 void putText(const char* text, int32_t len) {
   std::memcpy(lineText(), text, size_t(len));
@@ -442,132 +430,6 @@ void startUp(const char* programPath) {
   datearea(cmw + kDateAreaOff);
   buildTitle();
   drv.consoleInput = stdinIsConsole();
-}
-
-// ---- file search ---------------------------------------------------------------
-
-std::FILE* searchFile(const char* name) {
-  std::string n(name);
-  if (std::FILE* f = tryOpen(n)) return f;
-  char dir[1024];
-  if (programDirectory(dir, int(sizeof dir)) > 0) {
-    if (std::FILE* f = tryOpen(std::string(dir) + n)) return f;
-  } else if (drv.programPath != nullptr) {
-    std::string p(drv.programPath);
-    size_t slash = p.find_last_of('/');
-    if (slash != std::string::npos) {
-      if (std::FILE* f = tryOpen(p.substr(0, slash + 1) + n)) return f;
-    }
-  }
-  if (const char* path = std::getenv("PATH")) {
-    std::string_view all(path);
-    size_t pos = 0;
-    while (pos <= all.size()) {
-      size_t colon = all.find(':', pos);
-      size_t end = colon == std::string_view::npos ? all.size() : colon;
-      std::string_view entry = all.substr(pos, end - pos);
-      pos = end + 1;
-      if (!entry.empty()) {
-        if (entry.size() > size_t(kMaxPathEntry)) {
-          std::fprintf(diag(), "\n       Path entry > %d bytes has been ignored: %.*s",
-                       kMaxPathEntry, kMaxPathEntry + 1, entry.data());
-        } else {
-          std::string cand(entry);
-          if (cand.back() != '/') cand += '/';
-          if (std::FILE* f = tryOpen(cand + n)) return f;
-        }
-      }
-      if (colon == std::string_view::npos) break;
-    }
-  }
-  std::fprintf(diag(), "Error: %s file not found.\n", name);
-  return nullptr;
-}
-
-// ---- control input --------------------------------------------------------------
-
-ii* openIncludeLevel(const char* name, int32_t len) {
-  ii* cur = drv.currentLevel;
-  if (cur == nullptr) {
-    openBaseLevel();
-    cur = drv.currentLevel;
-  }
-  // A file that includes itself, directly or through others, would open
-  // levels until the process has no file handles left (and then not even
-  // the message file could be read): the nesting has a limit.
-  int depth = 0;
-  for (ii* l = cur; l->outer != nullptr; l = l->outer) ++depth;
-  if (depth >= kMaxIncludeDepth) {
-    errnote(171);
-    return nullptr;
-  }
-  ii* lvl = cur->inner;
-  if (lvl != nullptr) {
-    closeText(lvl->stream);
-    lvl->stream = nullptr;
-    kelgfree(lvl->savedText, "iibf");
-    lvl->savedLength = 0;
-    kelgfree(lvl->fileName, "iifn");
-  } else {
-    lvl = static_cast<ii*>(kelgcore(int32_t(sizeof(ii)), 0, "ii"));
-    lvl->outer = cur;
-    cur->inner = lvl;
-  }
-  if (len < 1) {
-    if (lvl->stream == nullptr) errnote(156);
-    return lvl;
-  }
-  char* fn = static_cast<char*>(kelgcore(len + 1, 0, "iifn"));
-  std::memcpy(fn, name, size_t(len));
-  fn[len] = '\0';
-  if (len > 0 && fn[len - 1] == '\n') fn[--len] = '\0';
-  if (len > 0 && fn[len - 1] == '\r') fn[--len] = '\0';
-  for (char* p = fn; *p != '\0'; ++p)
-    if (*p == '/') *p = '\\';
-  lvl->fileName = fn;
-  char native[1024];
-  if (len < 1 || nativePath(fn, native, sizeof native) < 0 ||
-      (lvl->stream = openTextRead(native)) == nullptr)
-    errnote(156);
-  return lvl;
-}
-
-int32_t readControlLine(ii* level) {
-  char* buf = lineText();
-  int32_t len = 0;
-  bool continued = false;
-  lineTooLong = false;
-  for (;;) {
-    bool tooLong = false;
-    int got = readTextLine(level->stream, buf + len, kLineRoom - len, &tooLong);
-    if (got == 0) {
-      if (!continued) return -1;
-      break;
-    }
-    if (!continued && got == 1 && (buf[0] == 0x1A || buf[0] == 0x1C)) continue;
-    ++drv.controlLineCount;
-    if (tooLong) lineTooLong = true;
-    len += got;
-    if (len >= 2 && buf[len - 1] == '\n' && buf[len - 2] == '\r') {
-      buf[len - 2] = '\n';
-      --len;
-    }
-    if (len >= 2 && buf[len - 1] == '\n' && buf[len - 2] == '\\' && kLineRoom - (len - 2) >= 3) {
-      len -= 2;
-      continued = true;
-      continue;
-    }
-    break;
-  }
-  if (len == 0 || buf[len - 1] != '\n') {
-    if (len > 0 && buf[len - 1] == '\r') {
-      buf[len - 1] = '\n';
-    } else {
-      buf[len++] = '\n';
-    }
-  }
-  buf[len] = '\0';
-  return len;
 }
 
 void readControlInput(std::FILE* in) {

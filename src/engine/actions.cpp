@@ -5,18 +5,19 @@
 #include <string>
 
 #include "callib/rsfcall.h"
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
-#include "compiler/resolve.h"
 #include "compiler/verbs.h"
+#include "core/logicerr.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
+#include "engine/resolve.h"
 #include "fio/ffc.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/node.h"
 #include "platform/process.h"
-#include "report/listing.h"
-#include "report/message.h"
 
 namespace rsf {
 
@@ -201,10 +202,22 @@ ExecResult doPrint() {
   if (s->opcode == kOpPlog) dest = kDestListing | kDestTerminal;
   if (s->opcode == kOpLog) dest = kDestTerminal;
   if (!resolveOrFail(s->op4)) return ExecResult::Done;
+  const unsigned char* text = resolved.address;
+  const int32_t textLen = resolved.length;
   const int before = pendingError();
+  // The reply field is resolved before the text goes out: the listing only
+  // writes where it is told.
+  unsigned char* reply = nullptr;
+  int32_t replyLen = 0;
+  if (s->opcode == kOpLog && s->op2 != nullptr) {
+    reply = lendisp(s->op2);
+    replyLen = reply != nullptr ? resolved.length : 0;
+  }
   lstDestination(dest);
-  lstPrintLength(resolved.length);
-  lstprint(resolved.address, s->subcode, s->selid);
+  lstPrintLength(textLen);
+  lstSetReply(reply, replyLen);
+  lstprint(text, s->subcode, s->selid);
+  lstSetReply(nullptr, 0);
   // Only an error of this print (the console of a reply) ends the run; one
   // left pending by an earlier condition waits for the summary.
   return before == 0 && pendingError() != 0 ? ExecResult::Failed : ExecResult::Done;

@@ -2,15 +2,16 @@
 
 #include <cstring>
 
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
 #include "compiler/symbols.h"
+#include "core/logicerr.h"
 #include "core/numeric.h"
-#include "driver/cmw.h"
 #include "engine/lendisp.h"
 #include "engine/runloop.h"
 #include "fio/ffc.h"
-#include "report/message.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/node.h"
 
 namespace rsf {
 

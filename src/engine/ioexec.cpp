@@ -2,15 +2,17 @@
 
 #include <cstring>
 
-#include "compiler/fieldref.h"
 #include "compiler/filename.h"
-#include "compiler/node.h"
 #include "compiler/options.h"
-#include "driver/cmw.h"
+#include "core/logicerr.h"
 #include "engine/lendisp.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
-#include "report/message.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/node.h"
 
 namespace rsf {
 
@@ -34,7 +36,7 @@ bool intoAtStart(const FieldRef* r) {
 
 ExecResult readRecord(StatementNode* s, ffc* f, fcb* run) {
   f->curlrecl = recordLength();
-  io.shownFile = f;
+  lst.shownFile = f;
   const int32_t workLen = rsGetNative(kRsWorkLen);
   unsigned char* area = nullptr;
   int32_t areaSize = 0;
@@ -97,8 +99,8 @@ ExecResult readRecord(StatementNode* s, ffc* f, fcb* run) {
   // one elsewhere is only as long as itself.
   int32_t size = f->reclen;
   if (inWorkArea && workLen > size) size = workLen;
-  if ((f->rdwopts & kRoPrimary) != 0 && io.shownFile != nullptr)
-    rsSetBE(kRsUxincnt, io.shownFile->reccount);
+  if ((f->rdwopts & kRoPrimary) != 0 && lst.shownFile != nullptr)
+    rsSetBE(kRsUxincnt, lst.shownFile->reccount);
   if (inWorkArea && runNative.workArea != nullptr)
     setRecordArea(runNative.workArea, size);
   else

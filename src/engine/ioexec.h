@@ -24,7 +24,6 @@ ExecResult ioFail(int n);
 // Run-wide I/O state.
 struct IoState {
   ffc* currentInput = nullptr;       // the file last read or named by an I/O statement
-  ffc* shownFile = nullptr;          // the file whose input count the listing shows
   unsigned char* xdsn = nullptr;     // 256-byte DSN text area (tag "xdsn"), made on first use
   unsigned char* rbaArea = nullptr;  // 8-byte RBA area (tag "rba"), made on first use
 };

@@ -3,15 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
+#include "core/logicerr.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/rundriver.h"
 #include "engine/ioexec.h"
 #include "fio/ffc.h"
-#include "report/listing.h"
-#include "report/message.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/job.h"
+#include "model/node.h"
 
 namespace rsf {
 

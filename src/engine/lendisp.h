@@ -9,9 +9,10 @@
 #pragma once
 #include <cstdint>
 
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
-#include "driver/cmw.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/node.h"
 
 namespace rsf {
 
@@ -51,7 +52,6 @@ extern PointerTable pointers;
 inline unsigned char* lendisp(FieldRef* f);
 unsigned char* lendispGeneral(FieldRef* f);
 
-int rcraise(int n);  // the message reporter's
 
 // Brings pointer 0 in line with UXATPTR when that changed since last seen.
 void refreshDefaultPointer();

@@ -4,16 +4,17 @@
 #include <cstring>
 
 #include "compiler/filedef.h"
-#include "compiler/node.h"
-#include "compiler/resolve.h"
-#include "driver/cmw.h"
+#include "core/logicerr.h"
 #include "engine/actions.h"
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
+#include "engine/resolve.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
-#include "report/message.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/node.h"
 
 namespace rsf {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/logicerr.h"
 #include "core/storage.h"
-#include "report/message.h"
 
 namespace rsf {
 

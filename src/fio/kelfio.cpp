@@ -4,11 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "core/logicerr.h"
 #include "core/storage.h"
 #include "fio/recfmt.h"
 #include "platform/file.h"
 #include "platform/paths.h"
-#include "report/message.h"
 
 namespace rsf {
 
@@ -179,7 +179,7 @@ unsigned char* openFileReq(fcb* f) {
   c->recaddr = 0;
   c->recsize = 0;
   // An input file's header is read again from the file; a replaced output
-  // file gets a new one. Only appending keeps it (and refuses a second).
+  // file gets a new one. Appending keeps it: the file already has it.
   if ((c->opentype & kOpenInput) || (c->fileopts & kFoReset)) {
     if (c->mfhdr != nullptr) kelgfree(c->mfhdr, "mfhdr");
   }
@@ -221,7 +221,9 @@ unsigned char* openFileReq(fcb* f) {
       if (size < 0) size = 0;
       c->filesize = size;
       storeSizeBE(c, size);
-      if (size == 0) c->status |= kStNotFound;
+      // Only a file whose size is its length is empty by its size; a pipe,
+      // FIFO or device is empty when its first read finds the end.
+      if (size == 0 && fileHasSize(c->handle)) c->status |= kStNotFound;
     }
   } else if (c->stream == nullptr && (c->streamflags & (kSfStream | kSfCard))) {
     // A stream file whose stream was never set behaves as a missing file.
@@ -312,27 +314,29 @@ unsigned char* fiorefill(fcb* f) {
   if (c->bufrem > 0 && c->bufpos > 0) std::memmove(c->buf, c->buf + c->bufpos, size_t(c->bufrem));
   c->bufpos = 0;
   int32_t room = c->blksize - c->bufrem;
+  // A full buffer has no room to read into: that says nothing about the
+  // file, whose end is only seen by a read that finds no bytes. The reader
+  // decides from the bytes it has (a line longer than the buffer is cut).
+  if (room <= 0) return c->buf;
   int64_t got = 0;
   bool text = (c->streamflags & kSfText) != 0;
-  if (room > 0) {
-    unsigned char* dst = c->buf + c->bufrem;
-    if (isStream(c)) {
-      if (text) {
-        got = int64_t(streamReadLine(c->stream, dst, size_t(room)));
-        // In-stream card data ends at a line "/*" alone or followed by a blank.
-        if ((c->streamflags & kSfCard) && c->name[0] == 'C' && got >= 2 && dst[0] == '/' &&
-            dst[1] == '*' && (got == 2 || dst[2] == '\n' || dst[2] == '\r' || dst[2] == ' ')) {
-          got = 0;
-        }
-      } else {
-        got = int64_t(streamRead(c->stream, dst, size_t(room)));
+  unsigned char* dst = c->buf + c->bufrem;
+  if (isStream(c)) {
+    if (text) {
+      got = int64_t(streamReadLine(c->stream, dst, size_t(room)));
+      // In-stream card data ends at a line "/*" alone or followed by a blank.
+      if ((c->streamflags & kSfCard) && c->name[0] == 'C' && got >= 2 && dst[0] == '/' &&
+          dst[1] == '*' && (got == 2 || dst[2] == '\n' || dst[2] == '\r' || dst[2] == ' ')) {
+        got = 0;
       }
-    } else if (c->fh.valid()) {
-      got = c->fh.read(dst, size_t(room));
-      if (got < 0) {
-        fioreport(f, kMsgReadFailed);
-        return nullptr;
-      }
+    } else {
+      got = int64_t(streamRead(c->stream, dst, size_t(room)));
+    }
+  } else if (c->fh.valid()) {
+    got = c->fh.read(dst, size_t(room));
+    if (got < 0) {
+      fioreport(f, kMsgReadFailed);
+      return nullptr;
     }
   }
   if (got > 0) {
@@ -340,6 +344,10 @@ unsigned char* fiorefill(fcb* f) {
     c->bufrem += int32_t(got);
   } else {
     c->status |= kStEndOfData;
+    if (c->filepos == 0 && c->fh.valid() && (c->opentype & (kOpenInput | kOpenUpdate)) &&
+        !(c->dirflags & kDfEntry) && !fileHasSize(c->handle)) {
+      c->status |= kStNotFound;  // a pipe or device that held nothing
+    }
   }
   if (!text && c->bufrem < c->blksize) std::memset(c->buf + c->bufrem, 0, size_t(c->blksize - c->bufrem));
   if (c->bufrem > 1) return c->buf;

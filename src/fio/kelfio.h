@@ -80,7 +80,8 @@ constexpr int kBufGuardLen = 15;
 // are kMsgOpenOk and kMsgNoFile themselves and must not be written through.
 unsigned char* kelfio(fcb* f, int code, unsigned char* area, int32_t areaSize);
 
-// Moves the unread bytes to the front of the buffer and reads behind them.
+// Moves the unread bytes to the front of the buffer and reads behind them;
+// a buffer already full is left as it is (that is not the end of the data).
 // Returns buf while at least one byte (other than a lone 0x1A) is unread;
 // null when the data is used up (the file is then closed unless keepopen
 // 0x40 is set, and rba set to filepos).

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/datearea.h"
+#include "core/logicerr.h"
 #include "core/storage.h"
 #include "fio/kelfio.h"
 #include "platform/file.h"
-#include "report/message.h"
 
 namespace rsf {
 
@@ -220,14 +220,13 @@ unsigned char* fioread(fcb* f, unsigned char* area, int32_t areaSize) {
           const void* p = std::memchr(cur + s, first, size_t(limit - s));
           if (p == nullptr) break;
           int32_t k = int32_t(static_cast<const unsigned char*>(p) - cur);
-          if (rem - k >= eollen) {
-            if (std::memcmp(cur + k, c->eol, size_t(eollen)) == 0) {
-              i = k;
-              delim = eollen;
-              break;
-            }
-          } else if (!eod) {
-            step = Step::Restart;
+          // Too few bytes left for the whole text here, and so at every
+          // later place: no line end. Whether that is a line cut at lrecl or
+          // data that ran short is decided below.
+          if (rem - k < eollen) break;
+          if (std::memcmp(cur + k, c->eol, size_t(eollen)) == 0) {
+            i = k;
+            delim = eollen;
             break;
           }
           s = k + 1;
@@ -288,7 +287,9 @@ unsigned char* fioread(fcb* f, unsigned char* area, int32_t areaSize) {
       c->delimlen = 0;
     } else {
       if (!isVFamily(c)) logicerr(4201);  // opening settles the record format
-      if (rem < 8 && !eod) {
+      // Both words of a BDW and its first RDW, when the buffer can hold
+      // them; a smaller buffer is read a record at a time.
+      if (rem < 8 && rem < c->blksize && !eod) {
         if (fiorefill(f) == nullptr) {
           return f->msg != nullptr ? nullptr : endOfData(c, area, areaSize, prevlen);
         }
@@ -456,7 +457,11 @@ unsigned char* fiowrite(fcb* f, unsigned char* area) {
     // A block length must fit its 16-bit BDW.
     const int32_t blockLimit = (b > 0 && c->blksize > 0xFFFF) ? 0xFFFF : c->blksize;
     if (b + d + n + p > blockLimit) return fail(f, kMsgBufsize);
-    if (c->bufpos == 0) {
+    // Records appended to a file that already holds data go behind the
+    // header it has; only a new, replaced or empty file gets one.
+    const bool behindData = mfv && c->bufpos == 0 && !(c->fileopts & kFoReset) && c->fh.valid() &&
+                            fileSize(c->handle) > 0;
+    if (c->bufpos == 0 && !behindData) {
       if (mfv) {
         if (c->mfhdr != nullptr) return fail(f, kMsgDupMfv);
         c->mfhdr = static_cast<unsigned char*>(kelgcore(kMfvHeaderLen, 0, "ffc->mfhdr"));

@@ -164,6 +164,11 @@ int64_t fileSize(int fd) {
   return int64_t(st.st_size);
 }
 
+bool fileHasSize(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
 size_t streamRead(std::FILE* s, void* dst, size_t n) { return std::fread(dst, 1, n, s); }
 
 size_t streamReadLine(std::FILE* s, void* dst, size_t n) {

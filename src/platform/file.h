@@ -88,6 +88,10 @@ int64_t writeFull(int fd, const void* src, size_t n);
 int64_t seekTo(int fd, int64_t pos);
 // Size of an open file in bytes, -1 on failure.
 int64_t fileSize(int fd);
+// Whether that size tells what a read will find: true for regular files
+// and directories; false for pipes, FIFOs, sockets and devices, whose size
+// reads 0 (or what is waiting) whatever is still to come, and on failure.
+bool fileHasSize(int fd);
 
 // Buffered streams (standard streams, in-stream data).
 // Block read of up to n bytes; the result is the count (0 at end or error).

@@ -4,23 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/node.h"
 #include "compiler/statement.h"
 #include "core/diag.h"
 #include "core/edit.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/rundriver.h"
-#include "driver/token.h"
+#include "compiler/ctlinput.h"
 #include "engine/ioexec.h"
 #include "fio/ffc.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/node.h"
+#include "model/token.h"
 #include "platform/file.h"
 #include "platform/textfile.h"
-#include "report/listing.h"
 
 namespace rsf {
-
-MessageState msgState;
 
 namespace {
 
@@ -28,15 +26,6 @@ constexpr char kNoText[] = "Error Number not in recsift.msg file";
 constexpr int kLineArea = 160;
 constexpr int kMsgLineLimit = 99;  // longest piece of a message-file line read at once
 char emptyStore[1] = {0};
-
-// The token errnote would take: the current token (hidden ones skipped,
-// without moving the cursor), else the last one consumed.
-tk* tokenForError() {
-  tk* t = tokState.cur;
-  while (t != nullptr && (t->markFlags & tk::endOfList) == 0 && tkHidden(t)) t = t->next;
-  if (t != nullptr && (t->markFlags & tk::endOfList) == 0) return t;
-  return tokState.lastConsumed;
-}
 
 void loadStore(int n) {
   std::FILE* f = searchFile("recsift.msg");
@@ -101,21 +90,6 @@ void markerLine(char marker) {
 }
 
 }  // namespace
-
-int errnote(int n) {
-  if (n == 0) {
-    msgState.pending = 0;
-    tokState.errorToken = nullptr;
-    return 0;
-  }
-  if (msgState.pending != 0) return n;
-  msgState.pending = n;
-  tk* t = tokenForError();
-  if (t != nullptr && t->text != nullptr) tokState.errorToken = t->len != 0 ? t : nullptr;
-  return n;
-}
-
-int pendingError() { return msgState.pending; }
 
 const char* messageText(int n, int32_t* len) {
   if (msgState.store == nullptr) loadStore(n);
@@ -241,32 +215,5 @@ int errprint() {
   msgState.pending = 0;
   return msgState.reported;
 }
-
-void logicerr(int n) {
-  std::FILE* d = diag();
-  std::fprintf(d, "** Logic Error=%d", n);
-  if (program.current != nullptr) std::fprintf(d, "  Selid=%d", program.current->selid);
-  std::fputs("  Run terminated.\n", d);
-  std::fflush(d);
-  // Only the low 8 bits reach the caller; a multiple of 256 must not read
-  // as success.
-  int status = n & 0xFF;
-  if (status == 0 && n != 0) status = 255;
-  std::_Exit(status);
-}
-
-int rcraise(int n) {
-  if (n == 0) return 0;
-  int32_t rc = rsGetBE(kRsRetcd);
-  if (n > rc || (n == rc && msgState.rcStatement == 0)) {
-    rsSetBE(kRsRetcd, n);
-    if (program.current != nullptr && program.current->selid > 0)
-      msgState.rcStatement = program.current->selid;
-    return n;
-  }
-  return rc;
-}
-
-void resetMessages() { msgState = MessageState{}; }
 
 }  // namespace rsf

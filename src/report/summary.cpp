@@ -5,17 +5,17 @@
 #include <cstring>
 
 #include "compiler/filedef.h"
-#include "compiler/node.h"
 #include "compiler/statement.h"
 #include "core/diag.h"
 #include "core/edit.h"
-#include "driver/cmw.h"
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
 #include "engine/runloop.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
-#include "report/listing.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/node.h"
 #include "report/message.h"
 
 namespace rsf {

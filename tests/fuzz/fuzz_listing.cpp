@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "compiler/node.h"
 #include "core/diag.h"
-#include "driver/cmw.h"
-#include "report/listing.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/node.h"
 
 namespace {
 

@@ -8,20 +8,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compiler/cursor.h"
 #include "compiler/filedef.h"
 #include "compiler/filename.h"
 #include "compiler/options.h"
 #include "compiler/statement.h"
 #include "compiler/symbols.h"
+#include "compiler/tokenizer.h"
 #include "core/diag.h"
-#include "driver/cmw.h"
-#include "driver/cursor.h"
 #include "driver/rundriver.h"
-#include "driver/tokenizer.h"
-#include "platform/textfile.h"
-#include "report/listing.h"
-#include "report/message.h"
+#include "model/job.h"
 #include "give_back.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "platform/textfile.h"
+#include "report/message.h"
 
 namespace {
 

@@ -18,14 +18,15 @@
 #include "compiler/symbols.h"
 #include "core/diag.h"
 #include "driver/rundriver.h"
-#include "report/listing.h"
+#include "model/job.h"
+#include "listing/listing.h"
 #include "report/message.h"
 
-#include "compiler/node.h"
+#include "compiler/tokenizer.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/tokenizer.h"
 #include "fio/ffc.h"
+#include "model/cmw.h"
+#include "model/node.h"
 
 namespace fuzz {
 

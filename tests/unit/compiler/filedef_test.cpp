@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/fieldref.h"
 #include "fio/ffc.h"
+#include "model/fieldref.h"
 #include "stmt_helpers.h"
 
 namespace {

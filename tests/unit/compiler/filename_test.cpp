@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "compiler/fieldref.h"
 #include "fio/ffc.h"
+#include "model/fieldref.h"
 #include "platform/paths.h"
 #include "stmt_helpers.h"
 

@@ -7,9 +7,9 @@
 #pragma once
 #include <string>
 
-#include "compiler/fieldref.h"
+#include "compiler/cursor.h"
 #include "compiler/operand.h"
-#include "driver/cursor.h"
+#include "model/fieldref.h"
 #include "stmt_helpers.h"
 
 namespace optest {

@@ -165,8 +165,13 @@ TEST_F(Options, ReportAndIgnoredKeywords) {
   compileText("REPORT");
   EXPECT_TRUE(compilerState.report);
   stmttest::freshCompiler();
-  EXPECT_EQ(0, compileText("OPTION R ABTRAP OFF Y4 ASA0 EOF 'AB' PRTCTL").error);
+  EXPECT_EQ(0, compileText("OPTION R ABTRAP OFF Y4 EOF 'AB' PRTCTL").error);
   EXPECT_TRUE(compilerState.report);
+  // ASA0, NOASA0, Y2 and Y4 spell one keyword, which is taken once.
+  for (const char* twice : {"OPTION Y2 Y2", "OPTION Y2 Y4 ASA0", "OPTION NOASA0 ASA0"}) {
+    SCOPED_TRACE(twice);
+    EXPECT_EQ(45, compileText(twice).error);
+  }
   EXPECT_EQ(67, compileText("OPTION EOF 'A'").error);
   EXPECT_EQ(67, compileText("OPTION EOF").error);
 }

@@ -10,19 +10,19 @@
 
 #include "compiler/filedef.h"
 #include "compiler/filename.h"
-#include "compiler/node.h"
 #include "compiler/nodeprint.h"
 #include "compiler/options.h"
 #include "compiler/statement.h"
 #include "compiler/symbols.h"
+#include "compiler/tokenizer.h"
 #include "compiler/verbs.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/rundriver.h"
-#include "driver/token.h"
-#include "driver/tokenizer.h"
-#include "report/listing.h"
-#include "report/message.h"
+#include "model/job.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/node.h"
+#include "model/token.h"
+#include "model/errors.h"
 
 namespace stmttest {
 

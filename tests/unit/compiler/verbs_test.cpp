@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "compiler/fieldref.h"
 #include "fio/ffc.h"
+#include "model/fieldref.h"
 #include "stmt_helpers.h"
 
 using namespace rsf;

@@ -1,6 +1,6 @@
 // Token cursor: keyword matching, consuming, stepping back, and the symbol
 // marks consumed together with a substituted value.
-#include "driver/cursor.h"
+#include "compiler/cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "compiler/options.h"
 #include "compiler/symbols.h"
-#include "driver/cmw.h"
+#include "compiler/tokenizer.h"
 #include "driver/rundriver.h"
-#include "driver/tokenizer.h"
+#include "model/cmw.h"
 #include "report/message.h"
 
 namespace rsf {

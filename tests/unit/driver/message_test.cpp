@@ -14,17 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "compiler/node.h"
+#include "compiler/cursor.h"
 #include "compiler/options.h"
 #include "compiler/statement.h"
+#include "compiler/tokenizer.h"
 #include "core/diag.h"
-#include "driver/cmw.h"
-#include "driver/cursor.h"
+#include "core/logicerr.h"
 #include "driver/rundriver.h"
-#include "driver/tokenizer.h"
 #include "engine/ioexec.h"
 #include "fio/ffc.h"
-#include "report/listing.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/node.h"
 
 namespace rsf {
 namespace {

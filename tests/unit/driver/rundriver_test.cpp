@@ -1,5 +1,6 @@
 // Run driver: the start-up layout of cmw, reading control lines, the file
 // search and opening include levels.
+#include "compiler/ctlinput.h"
 #include "driver/rundriver.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include <string>
 
 #include "core/diag.h"
-#include "driver/cmw.h"
+#include "model/cmw.h"
 #include "report/message.h"
 
 namespace rsf {

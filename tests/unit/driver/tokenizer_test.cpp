@@ -1,5 +1,5 @@
 // Tokenizer: statements and the tokens, flags and results they give.
-#include "driver/tokenizer.h"
+#include "compiler/tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "compiler/options.h"
 #include "compiler/symbols.h"
-#include "driver/cmw.h"
 #include "driver/rundriver.h"
+#include "model/cmw.h"
 #include "report/message.h"
 
 namespace rsf {

@@ -84,7 +84,7 @@ TEST_F(IoExec, ReadsRecordsUntilEndOfFile) {
   w->op4 = field(1, 4);
   ASSERT_EQ(ExecResult::Done, run(w));
   EXPECT_EQ(in, io.currentInput);
-  EXPECT_EQ(in, io.shownFile);
+  EXPECT_EQ(in, lst.shownFile);
   EXPECT_EQ(ExecResult::EndOfFile, run(r));
   EXPECT_EQ(0, recordLength());
   EXPECT_EQ(0, r->failCount);

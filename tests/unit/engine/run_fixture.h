@@ -10,22 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "compiler/fieldref.h"
 #include "compiler/filedef.h"
-#include "compiler/node.h"
-#include "compiler/resolve.h"
 #include "compiler/statement.h"
 #include "compiler/symbols.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
 #include "engine/actions.h"
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
+#include "engine/resolve.h"
 #include "engine/runloop.h"
 #include "fio/ffc.h"
-#include "report/listing.h"
-#include "report/message.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/fieldref.h"
+#include "model/node.h"
+#include "model/errors.h"
 
 namespace rsf::test {
 

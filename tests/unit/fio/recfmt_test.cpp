@@ -86,6 +86,70 @@ TEST(TextRead, GivenLineEndAndEolNo) {
   EXPECT_STREQ(kMsgEolNoLrecl, bad.f->msg);
 }
 
+// A line whose end does not fall within lrecl + eollen bytes is cut at lrecl
+// and its rest read on as the next record, whatever the line-end text and
+// wherever the buffer boundaries fall: the records must be those the
+// built-in scan gives for the same lines ended by CR LF, which are the lines
+// cut into pieces of lrecl. A line end cut by the end of a full buffer is the
+// case that broke.
+TEST(TextRead, LongLinesCutAlikeForEveryLineEndText) {
+  struct Eol {
+    std::string text;
+    char stray;  // the text's first byte standing alone in the data, or 0
+  };
+  const Eol eols[] = {{"\r\n", 0}, {"XY", 'X'}, {"XYZ", 'X'}, {"|", 0}};
+  for (int lrecl : {4, 7}) {
+    for (const Eol& e : eols) {
+      const int el = int(e.text.size());
+      std::vector<int> lens = {0};
+      for (int n = lrecl - 2; n <= lrecl + el + 1; ++n) lens.push_back(n);
+      // Every pair of lengths in turn, so that line ends meet the buffer's
+      // end at every offset.
+      std::vector<std::string> lines;
+      char letter = 'a';
+      for (int a : lens) {
+        for (int b : lens) {
+          for (int n : {a, b}) {
+            std::string line(size_t(n), letter);
+            if (e.stray != 0 && n > 0 && lines.size() % 2 == 1) line.back() = e.stray;
+            lines.push_back(line);
+            letter = letter == 'w' ? 'a' : char(letter + 1);
+          }
+        }
+      }
+      for (bool lastEnded : {true, false}) {
+        std::string crlf, given;
+        for (size_t k = 0; k < lines.size(); ++k) {
+          bool end = lastEnded || k + 1 < lines.size();
+          crlf += lines[k] + (end ? "\r\n" : "");
+          given += lines[k] + (end ? e.text : "");
+        }
+        File ref(put("cut_ref.txt", crlf), kRecfmU, kOpenInput, lrecl, 256);
+        const Recs want = ref.readAll();
+        Recs pieces;
+        for (const std::string& line : lines) {
+          size_t at = 0;
+          do {
+            pieces.push_back(line.substr(at, size_t(lrecl)));
+            at += size_t(lrecl);
+          } while (at < line.size());
+        }
+        ASSERT_EQ(pieces, want);
+        for (int blksize : {lrecl + el, lrecl + el + 1, lrecl + el + 3, 2 * (lrecl + el) + 1, 256}) {
+          SCOPED_TRACE(::testing::Message() << "lrecl " << lrecl << " eol " << ::testing::PrintToString(e.text)
+                                            << " blksize " << blksize << " last ended " << lastEnded);
+          File fl(put("cut.txt", given), kRecfmU, kOpenInput, lrecl, blksize);
+          std::string text = e.text;
+          fl.c->eol = text.data();
+          fl.c->eollen = el;
+          EXPECT_EQ(want, fl.readAll());
+          EXPECT_EQ(nullptr, fl.f->msg);
+        }
+      }
+    }
+  }
+}
+
 TEST(TextRead, InStreamDataEndsAtSlashStar) {
   for (bool lines : {false, true}) {
     SCOPED_TRACE(lines);
@@ -229,6 +293,33 @@ TEST(VRead, V2AndMfv) {
   ASSERT_NE(nullptr, m.c->mfhdr);
   EXPECT_EQ(0x30, m.c->mfhdr[0]);
   EXPECT_EQ(nullptr, m.f->msg);
+}
+
+// A buffer too small for two descriptor words is read one record at a time:
+// its being full is not the end of the file.
+TEST(VRead, BlocksBelowEightBytes) {
+  const std::string v2 = bytes({0, 4}) + "AAAA" + bytes({0, 4}) + "BBBB" + bytes({0, 3}) + "CCC";
+  const std::string v = dw4(6) + "AA" + dw4(5) + "B" + dw4(6) + "CC";
+  struct Case {
+    const char* what;
+    uint8_t recfm;
+    std::string file;
+    int lrecl, blksize;
+    Recs want;
+  };
+  const Case cases[] = {
+      {"V2, records filling the buffer", kRecfmV2, v2, 6, 6, {"AAAA", "BBBB", "CCC"}},
+      {"V2, records shorter than the buffer", kRecfmV2, v2, 6, 7, {"AAAA", "BBBB", "CCC"}},
+      {"V NOBDW", kRecfmV, v, 6, 6, {"AA", "B", "CC"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    File fl(put("small.dat", k.file), k.recfm, kOpenInput, k.lrecl, k.blksize);
+    fl.c->rdwopts = kRoNoRdw;
+    if (k.recfm == kRecfmV) fl.c->streamflags = kSfNoBdw;
+    EXPECT_EQ(k.want, fl.readAll());
+    EXPECT_EQ(nullptr, fl.f->msg);
+  }
 }
 
 // Each malformed file ends with its message (and never reads past a buffer).
@@ -542,12 +633,22 @@ TEST(Reopen, FlushesPendingOutputAndRenewsTheMfvHeader) {
   EXPECT_EQ(0x30, out[0]);
   EXPECT_EQ(bytes({0x40, 3}) + "two", out.substr(128, 5));
 
+  // Appended to after its close, the file takes records only: its header
+  // is already at the front.
+  fl.c->fileopts &= uint8_t(~kFoReset);
+  EXPECT_STREQ(kMsgOpenOk, fl.open());
+  EXPECT_NE(nullptr, fl.write("three"));
+  fl.close();
+  out = get(p);
+  ASSERT_EQ(128u + 8 + 8, out.size());
+  EXPECT_EQ(bytes({0x40, 5}) + "three", out.substr(136, 7));
+
   // An input file reopened checks its header again instead of handing it out.
   File in(p, kRecfmMfv, kOpenInput, 100, 300);
   in.c->rdwopts = kRoNoRdw;
   in.c->fileopts |= kFoDefer;
   in.c->keepopen = kKoKeepOpen;
-  EXPECT_EQ((Recs{"two"}), in.readAll());
+  EXPECT_EQ((Recs{"two", "three"}), in.readAll());
   EXPECT_STREQ(kMsgOpenOk, in.open());
-  EXPECT_EQ((Recs{"two"}), in.readAll());
+  EXPECT_EQ((Recs{"two", "three"}), in.readAll());
 }

@@ -3,10 +3,10 @@
 // failures that end the process.
 #include <cstdlib>
 
-#include "compiler/fieldref.h"
 #include "core/numeric.h"
 #include "engine/lendisp.h"
 #include "fio/ffc.h"
+#include "model/fieldref.h"
 #include "report/message.h"
 #include "report_fixture.h"
 
@@ -122,7 +122,7 @@ TEST_F(ReportTest, RecordWiderThanDataWidthIsSplit) {
   program.current = &s;
   ffc in;
   in.reccount = 12;
-  io.shownFile = &in;
+  lst.shownFile = &in;
   lstPrintLength(250);
   lstprint(data.data(), kPtRecC, 7);
   Lines want = page1Records();
@@ -306,18 +306,14 @@ TEST_F(ReportTest, ReplyWithoutConsoleNotesErrorAndEndsTheLine) {
   StatementNode s{};
   s.kind = kKindPlain;
   s.opcode = kOpLog;
-  FieldRef reply{};
-  reply.posKind = kPosConst;
-  reply.posValue = 10;
-  reply.lenKind = kLenConst;
-  reply.lenValue = 5;
-  s.op2 = &reply;
   program.current = &s;
   errnote(0);
   rsSetBE(kRsUxreplyl, 99);
   lstDestination(kDestTerminal);
   lstPrintLength(9);
+  lstSetReply(area + 10, 5);  // the print executor resolved REPLY to P 11 LEN 5
   lstprint("ANSWER ME", kPtText, 0);
+  lstSetReply(nullptr, 0);
   EXPECT_EQ(570, pendingError());
   errnote(0);
   EXPECT_EQ("ANSWER ME\n", diagText());

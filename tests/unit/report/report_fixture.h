@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "compiler/node.h"
 #include "core/diag.h"
-#include "driver/cmw.h"
 #include "engine/ioexec.h"
-#include "report/listing.h"
+#include "listing/listing.h"
+#include "model/cmw.h"
+#include "model/node.h"
 
 namespace rsf::test {
 
@@ -81,7 +81,7 @@ class ReportTest : public ::testing::Test {
     lstSetName(path_.c_str());
     program = ProgramList{};
     io.currentInput = nullptr;
-    io.shownFile = nullptr;
+    lst.shownFile = nullptr;
     diagFile_ = std::tmpfile();
     setDiag(diagFile_);
   }

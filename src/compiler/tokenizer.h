@@ -6,7 +6,7 @@
 // the fly. Substituting symbols into the list is the statement compiler's
 // job; reading tokens is the cursor's.
 #pragma once
-#include "driver/token.h"
+#include "model/token.h"
 
 namespace rsf {
 

@@ -1,12 +1,13 @@
-#include "driver/cursor.h"
+#include "compiler/cursor.h"
 
 #include <cstring>
 
 #include "compiler/expr.h"
-#include "compiler/fieldref.h"
 #include "compiler/symbols.h"
-#include "driver/cmw.h"
-#include "report/message.h"
+#include "core/logicerr.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
 
 namespace rsf {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/token.h"
+#include "model/token.h"
 
 namespace rsf {
 

@@ -1,24 +1,24 @@
-#include "compiler/resolve.h"
+#include "engine/resolve.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/fieldref.h"
 #include "compiler/filedef.h"
-#include "compiler/node.h"
 #include "compiler/statement.h"
 #include "compiler/symbols.h"
+#include "compiler/tokenizer.h"
 #include "core/diag.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "driver/rundriver.h"
-#include "driver/tokenizer.h"
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
 #include "engine/runloop.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
-#include "report/message.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/job.h"
+#include "model/node.h"
 
 namespace rsf {
 

@@ -1,11 +1,12 @@
-#include "compiler/fieldref.h"
+#include "model/fieldref.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "core/logicerr.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "report/message.h"
+#include "model/cmw.h"
+#include "model/errors.h"
 
 namespace rsf {
 

@@ -1,10 +1,22 @@
-#include "compiler/node.h"
+#include "model/node.h"
 
+#include "core/logicerr.h"
 #include "core/storage.h"
 
 namespace rsf {
 
 ProgramList program;
+
+namespace {
+bool currentSelid(int32_t* selid) {
+  if (program.current == nullptr) return false;
+  *selid = program.current->selid;
+  return true;
+}
+// A logic error names the statement being compiled or run; the hook is in
+// place before main, so every program that links the statement list has it.
+const bool selidHookSet = (setStatementNumberHook(currentSelid), true);
+}  // namespace
 
 StatementNode* newStatementNode() {
   StatementNode* cur = program.current;

@@ -2,8 +2,9 @@
 // record prints and dumps, and the terminal echo of LOG/PLOG output with the
 // operator reply of LOG REPLY. This module is the only writer of the listing.
 // It leaves to its callers: what to print and where to (they set the
-// destination and the print length before each request), the heading text of
-// cmw (the run driver lays it out), and the summary's layout (summaryReport).
+// destination, the print length and the reply field before each request), the
+// heading text of cmw (the run driver lays it out), and the summary's layout
+// (summaryReport).
 //
 // Every print goes through lstprint with one of the print types below; every
 // line through lstline. Lines end in CR LF in the listing and in LF on the
@@ -13,6 +14,8 @@
 #include <cstdio>
 
 namespace rsf {
+
+struct ffc;
 
 // Print types of lstprint. The record and dump types double as the TYPE
 // values a PRINT, PLOG or LOG statement keeps in its subcode.
@@ -65,6 +68,7 @@ struct ListingSettings {
   bool lineCounters;       // some statement names UXLINE: keep UXLINE/UXLINEREM
   int32_t printLen;        // bytes printed by the record, text and dump types
   const char* listName;    // -lst name; null: RSFLST, else "RSFT.LST"
+  const ffc* shownFile;    // the file whose input count record prints show (the I/O executor sets it)
 };
 extern ListingSettings lst;
 
@@ -91,6 +95,12 @@ void lstSetPageDepth(int32_t depth);
 
 // Makes the next line start a new page numbered from 1 (REPORT).
 void lstResetPages();
+
+// The REPLY field of the LOG print about to be made: each line the print
+// writes to the terminal is followed by reading the operator's reply into
+// these length bytes. The print executor resolves the field, sets it before
+// the print and clears it (null) after; null means no reply is read.
+void lstSetReply(unsigned char* field, int32_t length);
 
 // Hands in the stream LOG REPLY reads answers from, in place of the console
 // it would open at the first reply (tests; null: open the console again).

@@ -1,4 +1,4 @@
-#include "driver/tokenizer.h"
+#include "compiler/tokenizer.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -9,12 +9,11 @@
 #include "compiler/symbols.h"
 #include "core/diag.h"
 #include "core/storage.h"
-#include "driver/cmw.h"
-#include "report/message.h"
+#include "model/cmw.h"
+#include "model/errors.h"
 
 namespace rsf {
 
-TokenizerState tokState;
 
 namespace {
 

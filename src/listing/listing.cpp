@@ -1,4 +1,4 @@
-#include "report/listing.h"
+#include "listing/listing.h"
 
 #include <strings.h>
 
@@ -8,18 +8,16 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/fieldref.h"
-#include "compiler/node.h"
 #include "core/diag.h"
 #include "core/edit.h"
 #include "core/numeric.h"
-#include "driver/cmw.h"
-#include "engine/ioexec.h"
-#include "engine/lendisp.h"
 #include "fio/ffc.h"
+#include "model/cmw.h"
+#include "model/errors.h"
+#include "model/fieldref.h"
+#include "model/node.h"
 #include "platform/console.h"
 #include "platform/listfile.h"
-#include "report/message.h"
 
 namespace rsf {
 
@@ -42,6 +40,8 @@ bool lstClosed = false;  // closed by a close request: never reopened
 char lstNameUsed[512];   // the name the listing was opened under
 bool firstPageDone = false;
 std::FILE* consoleIn = nullptr;
+unsigned char* replyField = nullptr;  // LOG REPLY field of the print in progress
+int32_t replyLength = 0;
 std::vector<char> outBuf;  // line + CR LF for one write; grows, never shrinks
 
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -164,13 +164,10 @@ void writeTerminal(const char* text, int32_t len) {
   }
   std::FILE* d = diag();
   if (len > 0) std::fwrite(text, 1, std::size_t(len), d);
-  if (s != nullptr && s->opcode == kOpLog && s->op2 != nullptr) {
-    unsigned char* field = lendisp(s->op2);
-    if (field != nullptr) {
-      std::fflush(d);
-      readReply(field, resolved.length, len);
-      return;
-    }
+  if (replyField != nullptr) {
+    std::fflush(d);
+    readReply(replyField, replyLength, len);
+    return;
   }
   std::fputc('\n', d);
   std::fflush(d);
@@ -351,7 +348,7 @@ void numbered(const void* data, int32_t value) {
 // Columns 1-20 of a record print or dump: input record count, execution
 // count, statement number.
 void prefix() {
-  const ffc* in = io.shownFile;
+  const ffc* in = lst.shownFile;
   const StatementNode* s = program.current;
   editnum(col(1), in != nullptr ? in->reccount : 0, "000000009");
   editnum(col(10), s != nullptr ? s->execCount : 0, "000009");
@@ -510,6 +507,7 @@ void lstInitSettings() {
   lst.lineCounters = false;
   lst.printLen = 0;
   lst.listName = nullptr;
+  lst.shownFile = nullptr;
   // A second start-up (tests run several jobs) lets go of the old listing.
   if (lstFd >= 0) listfileClose(lstFd);
   lstFd = -1;
@@ -522,6 +520,11 @@ void lstSetName(const char* name) { lst.listName = name; }
 void lstDestination(unsigned dest) { lst.dest = dest; }
 void lstPrintLength(int32_t len) { lst.printLen = len; }
 void lstHeaderRebuild() { lst.headerBuilt = false; }
+void lstSetReply(unsigned char* field, int32_t length) {
+  replyField = field;
+  replyLength = length;
+}
+
 void lstSetConsole(std::FILE* in) { consoleIn = in; }
 
 void lstSetPageDepth(int32_t depth) {

@@ -1,4 +1,4 @@
-#include "driver/cmw.h"
+#include "model/cmw.h"
 
 namespace rsf {
 unsigned char* cmw = nullptr;

@@ -1,2 +1,0 @@
-// Placeholder translation unit for a subsystem folder that has no sources yet.
-namespace rsf {}

@@ -1,0 +1,5 @@
+#include "model/job.h"
+
+namespace rsf {
+DriverState drv;
+}  // namespace rsf

@@ -1,0 +1,5 @@
+#include "model/token.h"
+
+namespace rsf {
+TokenizerState tokState;
+}  // namespace rsf
