@@ -792,7 +792,8 @@ bool layOut(CbLayout* layout, std::vector<CbMessage>* messages) {
   Layer y(layout, messages);
   for (size_t k = 0; k < layout->items.size(); ++k) y.checkOccurs(int(k));
   for (const std::vector<int>& rec : layout->records) y.sequence(rec, 0);
-  if (!y.ok) return false;
+  // The checks of tables and renames name fields, not offsets: their
+  // messages hold even when an offset above went wrong.
   for (size_t k = 0; k < layout->items.size(); ++k) {
     if (layout->items[k].dependsOn) y.varying(int(k));
     if (layout->items[k].level == 66) y.rename(int(k));

@@ -363,6 +363,7 @@ TEST(Copybook, SampleLayoutsAgreeWithPublishedPositions) {
     char type;
   };
   struct Sample {
+    const char* dir;  // the end-to-end case that runs a job on the layout
     const char* file;
     std::vector<Field> fields;
     const char* record;  // the record length line of the layout table
@@ -371,7 +372,7 @@ TEST(Copybook, SampleLayoutsAgreeWithPublishedPositions) {
                              {"CUSTOMER_ADDRESS", 27, 46, 'C'}, {"CUSTOMER_PHONE", 47, 54, 'C'},
                              {"TRANSACTION_NBR", 55, 58, 'B'}};
   const Sample samples[] = {
-      {"dtar020.cpy",
+      {"copybook-dtar020", "dtar020.cpy",
        {{"DTAR020_KEYCODE_NO", 1, 8, 'C'},
         {"DTAR020_STORE_NO", 9, 10, 'P'},
         {"DTAR020_DATE", 11, 14, 'P'},
@@ -379,7 +380,7 @@ TEST(Copybook, SampleLayoutsAgreeWithPublishedPositions) {
         {"DTAR020_QTY_SOLD", 17, 21, 'P'},
         {"DTAR020_SALE_PRICE", 22, 27, 'P'}},
        "Record DTAR020: 27 bytes"},
-      {"cvtra06y.cpy",
+      {"copybook-carddemo", "cvtra06y.cpy",
        {{"DALYTRAN_ID", 1, 16, 'C'},
         {"DALYTRAN_TYPE_CD", 17, 18, 'C'},
         {"DALYTRAN_CAT_CD", 19, 22, 'Z'},
@@ -394,15 +395,15 @@ TEST(Copybook, SampleLayoutsAgreeWithPublishedPositions) {
         {"DALYTRAN_ORIG_TS", 279, 304, 'C'},
         {"DALYTRAN_PROC_TS", 305, 330, 'C'}},
        "Record DALYTRAN_RECORD: 350 bytes"},
-      {"stingray.cpy",
+      {"copybook-stingray", "stingray.cpy",
        {{"WORD", 1, 3, 'C'}, {"NUMBER_1", 4, 9, 'C'}, {"NUMBER_2", 10, 14, 'Z'}, {"NUMBER_3", 15, 18, 'B'},
         {"NUMBER_4", 19, 21, 'P'}},
        "Record WORK_RECORD: 21 bytes"},
-      {"custdat.cpy", cust, "Record CUSTOMER_DATA: 58 to 183 bytes, varying"},
+      {"copybook-custdat", "custdat.cpy", cust, "Record CUSTOMER_DATA: 58 to 183 bytes, varying"},
   };
   for (const Sample& s : samples) {
     SCOPED_TRACE(s.file);
-    std::ifstream in(std::string(RSF_TEST_DATA) + "/copybook/" + s.file);
+    std::ifstream in(std::string(RSF_SOURCE_DIR) + "/tests/e2e/" + s.dir + "/" + s.file);
     ASSERT_TRUE(in.good());
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -428,7 +429,7 @@ TEST(Copybook, SampleLayoutsAgreeWithPublishedPositions) {
 // Transaction k of the customer record starts at 59 + 25(k-1): date 8,
 // packed amount 8, comment 9.
 TEST(Copybook, CustomerTransactionsAgreeWithPublishedPositions) {
-  std::ifstream in(std::string(RSF_TEST_DATA) + "/copybook/custdat.cpy");
+  std::ifstream in(std::string(RSF_SOURCE_DIR) + "/tests/e2e/copybook-custdat/custdat.cpy");
   ASSERT_TRUE(in.good());
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
