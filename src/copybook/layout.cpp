@@ -333,11 +333,12 @@ struct Parser {
           error(w.line, "USAGE " + what + " is not laid out");
           return false;
         }
-        ++i;
+        it->usageText = t[i++].text;
         it->usageGiven = true;
       } else if (usageWord(w.text, &u)) {
         it->usage = u;
         it->usageGiven = true;
+        it->usageText = w.text;
       } else if (unlaidUsage(w.text)) {
         error(w.line, "USAGE " + w.text + " is not laid out");
         return false;

@@ -29,6 +29,7 @@ struct CbItem {
   std::string pic;  // PICTURE string, upper case; empty when none
   CbUsage usage = CbUsage::Display;
   bool usageGiven = false;
+  std::string usageText;  // the USAGE word as written, for notes
   CbSign sign = CbSign::Trailing;
   bool signSeparate = false;
   bool signGiven = false;

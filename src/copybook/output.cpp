@@ -184,11 +184,7 @@ struct Namer {
 std::string fieldNote(const CbItem& it) {
   std::string s = it.name.empty() ? "FILLER" : it.name;
   if (!it.pic.empty()) s += " PIC " + it.pic;
-  switch (it.usage) {
-    case CbUsage::Binary: if (it.usageGiven) s += " BINARY"; break;
-    case CbUsage::Packed: if (it.usageGiven) s += " COMP-3"; break;
-    default: break;
-  }
+  if (!it.usageText.empty() && it.usageText != "DISPLAY") s += " " + it.usageText;
   return s;
 }
 
