@@ -355,8 +355,13 @@ struct Parser {
         }
         if (!occurs(it)) return false;
       } else if (w.text == "VALUE" || w.text == "VALUES") {
-        // Values are no part of a layout: pass over the literals.
-        while (!atEnd() && (cur().quoted || !clauseWord(cur().text))) ++i;
+        // Values are no part of a layout: pass over the literals, up to the
+        // next clause, or to a level number that opens a later line (the
+        // period before it is missing).
+        while (!atEnd() && (cur().quoted || !clauseWord(cur().text))) {
+          if (isLevelNumber(cur()) && cur().line > w.line && t[i - 1].line < cur().line) break;
+          ++i;
+        }
       } else if (w.text == "JUSTIFIED" || w.text == "JUST") {
         take("RIGHT");
       } else if (w.text == "BLANK") {

@@ -33,9 +33,12 @@ struct CbRow {
   bool varying;      // inside, or the whole of, a table of varying size
 };
 
-// Most rows one layout may name; a copybook whose tables multiply past this
-// is refused rather than written as a control file no job could load.
-constexpr size_t kCbMaxRows = 100000;
+// Most rows one layout may name. Each row is four EQU statements, and the
+// control language looks every token up in a list of all symbols, so a job's
+// compile time grows with the square of their number (40,000 symbols take
+// rsf208 about half a minute); a copybook whose tables multiply past this is
+// refused rather than written as a control file no job would want to load.
+constexpr size_t kCbMaxRows = 10000;
 
 // Whether p may stand in front of every name: letters, digits and '_'.
 bool cbValidPrefix(const std::string& p);

@@ -288,6 +288,8 @@ TEST(Copybook, Errors) {
       {"01 REC1.\n   05 AX.\n", "2: AX has no PICTURE and no items below it"},
       {"01 REC1.\n   05 AX PIC X WIBBLE.\n", "2: 'WIBBLE' is no clause rsfcopy knows"},
       {"01 REC1.\n   05 AX PIC X\n   05 BX PIC X.\n", "2: the entry ends without a period before level 05"},
+      {"01 REC1.\n   05 AX PIC X VALUE 'A'\n   05 BX PIC X.\n",
+       "2: the entry ends without a period before level 05"},
       {"01 REC1.\n   05 AX.\n      10 BX PIC X.\n    07 CX PIC X.\n",
        "4: level 7 matches no level of the groups above it"},
       {"01 REC1.\n   05 AX PIC X VALUE 'AB.\n", "2: a literal is not closed"},
@@ -304,8 +306,8 @@ TEST(Copybook, Errors) {
        "4: the record is longer than 2147483647 bytes"},
       {"01 REC1.\n   05 TB OCCURS 99999 TIMES.\n      10 UB OCCURS 99999 TIMES.\n         15 VB PIC X(999).\n",
        "2: the table is longer than a record may be"},
-      {"01 REC1.\n   05 TB OCCURS 400 TIMES.\n      10 UB OCCURS 400 TIMES.\n         15 VB PIC X.\n",
-       "3: the tables would name more than 100000 fields"},
+      {"01 REC1.\n   05 TB OCCURS 100 TIMES.\n      10 UB OCCURS 100 TIMES.\n         15 VB PIC X.\n",
+       "3: the tables would name more than 10000 fields"},
       {"", "0: the copybook describes no field"},
   };
   for (const Case& c : cases) {
