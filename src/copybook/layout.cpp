@@ -46,18 +46,19 @@ bool usageWord(std::string_view w, CbUsage* u) {
 }
 
 bool unlaidUsage(std::string_view w) {
-  return oneOf(w, {"INDEX", "POINTER", "NATIONAL", "DISPLAY-1", "COMP-6", "COMPUTATIONAL-6", "COMP-X",
-                   "COMPUTATIONAL-X", "COMP-N", "PROCEDURE-POINTER", "FUNCTION-POINTER", "OBJECT",
-                   "FLOAT-SHORT", "FLOAT-LONG", "BINARY-CHAR", "BINARY-SHORT", "BINARY-LONG",
-                   "BINARY-DOUBLE"});
+  return oneOf(w,
+               {"INDEX", "POINTER", "NATIONAL", "DISPLAY-1", "COMP-6", "COMPUTATIONAL-6", "COMP-X",
+                "COMPUTATIONAL-X", "COMP-N", "PROCEDURE-POINTER", "FUNCTION-POINTER", "OBJECT", "FLOAT-SHORT",
+                "FLOAT-LONG", "BINARY-CHAR", "BINARY-SHORT", "BINARY-LONG", "BINARY-DOUBLE"});
 }
 
 bool clauseWord(std::string_view w) {
   CbUsage u;
   return usageWord(w, &u) || unlaidUsage(w) ||
-         oneOf(w, {"REDEFINES", "PIC", "PICTURE", "USAGE", "SIGN", "LEADING", "TRAILING", "OCCURS", "VALUE",
-                   "VALUES", "JUSTIFIED", "JUST", "BLANK", "SYNCHRONIZED", "SYNC", "GLOBAL", "EXTERNAL",
-                   "INDEXED", "ASCENDING", "DESCENDING", "DEPENDING", "TIMES", "RENAMES"});
+         oneOf(w, {"REDEFINES", "PIC",          "PICTURE",   "USAGE",  "SIGN",      "LEADING",
+                   "TRAILING",  "OCCURS",       "VALUE",     "VALUES", "JUSTIFIED", "JUST",
+                   "BLANK",     "SYNCHRONIZED", "SYNC",      "GLOBAL", "EXTERNAL",  "INDEXED",
+                   "ASCENDING", "DESCENDING",   "DEPENDING", "TIMES",  "RENAMES"});
 }
 
 // A data name as COBOL writes it: letters, digits, hyphens and underscores,
@@ -98,7 +99,8 @@ std::string analysePic(const std::string& pic, PicInfo* out) {
     char c = pic[i];
     int width = 1;  // bytes per occurrence of the symbol
     std::string sym(1, c);
-    if ((c == 'C' && i + 1 < pic.size() && pic[i + 1] == 'R') || (c == 'D' && i + 1 < pic.size() && pic[i + 1] == 'B')) {
+    if ((c == 'C' && i + 1 < pic.size() && pic[i + 1] == 'R') ||
+        (c == 'D' && i + 1 < pic.size() && pic[i + 1] == 'B')) {
       sym = pic.substr(i, 2);
       width = 2;
       ++i;
@@ -141,8 +143,8 @@ std::string analysePic(const std::string& pic, PicInfo* out) {
     } else if (sym == "B" || sym == "0" || sym == "/") {
       nSimple += 1;
       p.size += count;
-    } else if (sym == "Z" || sym == "*" || sym == "+" || sym == "-" || sym == "," || sym == "." || sym == "$" ||
-               sym == "CR" || sym == "DB") {
+    } else if (sym == "Z" || sym == "*" || sym == "+" || sym == "-" || sym == "," || sym == "." ||
+               sym == "$" || sym == "CR" || sym == "DB") {
       nNumEdit += 1;
       if (sym == ".") {
         if (seenV) return "both V and a decimal point";
@@ -575,7 +577,8 @@ struct Layer {
       return;
     }
     if (it.pic.empty()) {
-      error(it.line, (it.name.empty() ? std::string("FILLER") : it.name) + " has no PICTURE and no items below it");
+      error(it.line,
+            (it.name.empty() ? std::string("FILLER") : it.name) + " has no PICTURE and no items below it");
       return;
     }
     PicInfo p;
@@ -614,7 +617,8 @@ struct Layer {
         break;
       case CbUsage::Binary:
         if (p.digits > kMaxBinaryDigits) {
-          error(it.line, "binary of " + std::to_string(p.digits) + " digits: more than 18 do not fit 8 bytes");
+          error(it.line,
+                "binary of " + std::to_string(p.digits) + " digits: more than 18 do not fit 8 bytes");
           return;
         }
         if (it.sync) {
@@ -717,7 +721,8 @@ struct Layer {
     if (dep.empty()) {
       error(it.line, "DEPENDING ON " + joined(it.dependName) + ": no such field in the record");
     } else if (dep.size() > 1) {
-      error(it.line, "DEPENDING ON " + joined(it.dependName) + ": more than one field of that name; qualify it with OF");
+      error(it.line, "DEPENDING ON " + joined(it.dependName) +
+                         ": more than one field of that name; qualify it with OF");
     } else {
       const CbItem& c = item(dep[0]);
       if (!c.children.empty() || !c.numeric) {
@@ -746,7 +751,9 @@ struct Layer {
     std::vector<int> b = it.renamesThru.empty() ? a : find(it.record, it.renamesThru);
     if (a.size() != 1 || b.size() != 1) {
       const auto& q = a.size() != 1 ? it.renamesFrom : it.renamesThru;
-      error(it.line, "RENAMES " + joined(q) + ": " + ((a.size() != 1 ? a : b).empty() ? "no such field" : "more than one field of that name"));
+      error(it.line,
+            "RENAMES " + joined(q) + ": " +
+                ((a.size() != 1 ? a : b).empty() ? "no such field" : "more than one field of that name"));
       return;
     }
     for (int x : {a[0], b[0]}) {
@@ -765,7 +772,8 @@ struct Layer {
     const CbItem& thru = item(b[0]);
     const int64_t end = std::max(from.start + from.total, thru.start + thru.total);
     if (thru.start < from.start) {
-      error(it.line, "RENAMES " + joined(it.renamesFrom) + " THRU " + joined(it.renamesThru) + ": the end lies before the start");
+      error(it.line, "RENAMES " + joined(it.renamesFrom) + " THRU " + joined(it.renamesThru) +
+                         ": the end lies before the start");
       return;
     }
     it.start = from.start;

@@ -37,18 +37,18 @@ struct CbItem {
 
   int64_t occursMin = 0;  // both 0: no OCCURS
   int64_t occursMax = 0;
-  bool dependsOn = false;                // OCCURS ... DEPENDING ON
-  std::vector<std::string> dependName;   // the name, then its qualifiers
-  int dependItem = -1;                   // resolved by layOut
-  std::vector<std::string> redefines;    // the name (no qualifiers)
+  bool dependsOn = false;               // OCCURS ... DEPENDING ON
+  std::vector<std::string> dependName;  // the name, then its qualifiers
+  int dependItem = -1;                  // resolved by layOut
+  std::vector<std::string> redefines;   // the name (no qualifiers)
   int redefinesItem = -1;
   std::vector<std::string> renamesFrom;  // level 66: RENAMES a [THRU b]
   std::vector<std::string> renamesThru;
 
   int64_t start = 0;
-  int64_t size = 0;   // one occurrence
-  int64_t total = 0;  // size times the largest count
-  char type = 'C';    // C, Z, P or B
+  int64_t size = 0;      // one occurrence
+  int64_t total = 0;     // size times the largest count
+  char type = 'C';       // C, Z, P or B
   bool numeric = false;  // digits and scale mean something
   int digits = 0;
   int scale = 0;

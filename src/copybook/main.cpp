@@ -18,8 +18,8 @@ constexpr int kExitCopybook = 1;  // the copybook cannot be laid out exactly
 constexpr int kExitUsage = 2;     // the command line is wrong
 constexpr int kExitFile = 3;      // the copybook cannot be read, or the output not written
 
-constexpr int kMaxLine = 4096;   // longest copybook line read
-constexpr size_t kMaxShown = 20; // messages shown before the rest is summed up
+constexpr int kMaxLine = 4096;    // longest copybook line read
+constexpr size_t kMaxShown = 20;  // messages shown before the rest is summed up
 
 constexpr const char* kUsage =
     "usage: rsfcopy COPYBOOK [--prefix P] [--layout] [--fixed | --free]\n"
@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
   if (!ok) {
     for (size_t k = 0; k < messages.size() && k < kMaxShown; ++k) {
       if (messages[k].line > 0) {
-        std::fprintf(stderr, "rsfcopy: %s:%d: %s\n", path.c_str(), messages[k].line, messages[k].text.c_str());
+        std::fprintf(stderr, "rsfcopy: %s:%d: %s\n", path.c_str(), messages[k].line,
+                     messages[k].text.c_str());
       } else {
         std::fprintf(stderr, "rsfcopy: %s: %s\n", path.c_str(), messages[k].text.c_str());
       }

@@ -13,41 +13,61 @@ namespace {
 // An EQU symbol of one of these names would replace the word in every later
 // statement, so no field is given such a name.
 constexpr std::string_view kControlWords[] = {
-    "A4", "AA", "ABTRAP", "ADA", "ADABAS", "ADD", "AND", "ANY", "APP", "APPEND", "ASA0", "ASC", "ASCII",
-    "ASSGN", "AT", "BAN", "BANNER", "BASE", "BDW", "BLK", "BLKSIZE", "BOF", "BR14", "BUFNO", "BWD", "BY",
-    "CALL", "CALLTEST", "CANCEL", "CARD", "CAT", "CHKP", "CKPT", "CL", "CLEAR", "CLOSE", "CLRTERM", "CMPRS",
-    "CMS", "CMSRETCD", "CN", "CO", "COMPRESS", "COMREG", "COMRG", "CONTMAX", "CP", "CR", "CRLF", "CVDATE",
-    "CYLOFL", "DA", "DATA", "DATAWIDTH", "DATE", "DATECB", "DCTY", "DD", "DE", "DEFAULTDIR", "DEFAULTF",
-    "DEFDIR", "DEFER", "DEL", "DELETE", "DEV", "DEVICE", "DFLTDIR", "DIFF", "DIR", "DIRD", "DIRDATA",
-    "DIRECTORY", "DISKETTE", "DIV", "DIVIDE", "DKT", "DLET", "DO", "DOS", "DSN", "DUMMR", "DUMMW", "DUMMY",
-    "DUMP", "DUMPALL", "DUMPENC", "DUP2", "DUPSTR", "DW", "DX", "EBC", "EBCDIC", "EL", "ELSE", "ELSEIF", "END",
-    "ENVFAIL", "ENVVAR", "EOD", "EODISK", "EOF", "EOJ", "EOL", "EOM", "EOMEMB", "EQ", "EQU", "ESDS", "ET",
-    "EX", "EXACT", "EXECV", "EXIT", "EXPAND", "EXV", "FAIL", "FB", "FF", "FHDR", "FILE", "FILL", "FLAG",
-    "FMAT", "FMT", "FN", "FNAME", "FORMAT", "FR", "FROM", "FSIZE", "FT", "FWD", "GE", "GEN", "GENERATE", "GET",
-    "GG", "GHN", "GHNP", "GHU", "GN", "GNP", "GO", "GOSUB", "GOTO", "GT", "GU", "HD", "HEAD", "HI", "HIGH",
-    "HOUR", "HOURS", "HR", "HRS", "HT", "IF", "IN", "INC", "INCLUDE", "INCOUNT", "INDEXED", "INP", "INPUT",
-    "INS", "INSERT", "INTO", "IS", "ISAM", "ISN", "ISRT", "IX", "JECL", "KELNAME", "KEQ", "KEY", "KEYFROM",
-    "KEYLEN", "KEYLOC", "KEYPOS", "KF", "KGE", "KL", "KP", "KSDS", "LABEL", "LE", "LEAVE", "LEN", "LENGTH",
-    "LET", "LF", "LI", "LINE", "LO", "LOAD", "LOG", "LOW", "LOWER", "LRECL", "LT", "LTM", "M1", "M2", "MARC",
-    "MAX", "MC", "MFV", "MI", "MIN", "MINS", "MIXED", "MOD", "MOVE", "MP", "MSTIND", "MULT", "MULTIPLY", "NE",
-    "NEWBLK", "NGT", "NL", "NLT", "NO", "NOASA0", "NOBAN", "NOBANNER", "NOBDW", "NOCL", "NOCLOSE", "NOENVVAR",
-    "NOFILL", "NOFLUSH", "NOLAB", "NOLABEL", "NOP", "NOPCTL", "NOPRINT", "NOPSUM", "NOPTOT", "NORDW", "NOREW",
-    "NORWD", "NOSORT", "NOSUB", "NOT", "NOTRUNC", "NOW", "NR", "NUL", "NULL", "OFF", "ON", "ONES", "OP",
-    "OPEN", "OPT", "OPTION", "OPTIONS", "OR", "OUT", "OUTPUT", "PACK", "PACKB", "PAD", "PAGE9999", "PAGECOUNT",
-    "PAGEDEPTH", "PAGEWIDTH", "PARM", "PASS", "PASSWD", "PASSWORD", "PATH", "PCB", "PD", "PDUMP", "PERFORM",
-    "PGNO", "PK", "PLOG", "POS", "PR", "PRINT", "PRRECLEN", "PRT", "PRTCTL", "PTR", "PUNCH", "PUT", "PW",
-    "QUIT", "RANDOM", "RANGE", "RBA", "RC", "RD", "RDW", "READ", "REC", "RECFM", "RECSIZE", "REM", "REP",
-    "REPL", "REPLACE", "REPLY", "REPORT", "RESET", "RET", "RETCD", "RETCMS", "RETCODE", "RETSYS", "RETURN",
-    "RETVSAM", "RETXV", "REUSE", "REV", "REVERSE", "REW", "REWRITE", "RKP", "ROLB", "RPL", "RRDS", "RSFLST",
-    "RUN", "RWD", "SAME", "SEC", "SECS", "SEG", "SEP", "SIGNAL", "SLEEP", "SORT", "SORTDIR", "SPACE", "SPEND",
-    "SQL", "SQLCA", "SQLDA", "SQLMA", "SS", "STACK", "START", "STARTISN", "STARTKEQ", "STARTKEY", "STARTKGE",
-    "STARTRBA", "STARTREC", "STATUS", "STD", "STDAUX", "STDERR", "STDIN", "STDOUT", "STDPRN", "STEP", "STOP",
-    "STOPAFT", "SUB", "SUBDIR", "SUBTRACT", "SUSP", "SYNC", "SYS", "SYSIN", "SYSLOG", "SYSPRINT", "SYSTEM",
-    "TAB", "TABLE", "TABS", "TABSIN", "TABSOUT", "TAPE", "TERM", "TH", "THEN", "THENIF", "TI", "TIMES", "TO",
-    "TOUCH", "TR", "TRAN", "TRUNC", "TY", "TYPE", "UNB", "UNC", "UNIX", "UNLD", "UNPK", "UNPKB", "UPD",
-    "UPDATE", "UPPER", "UPSI", "UTIME", "UXADIFF", "UXATPTR", "UXDW", "UXINCNT", "UXINCOUNT", "UXLINE",
-    "UXLINEREM", "UXLRECL", "UXPD", "UXPGNO", "UXPW", "UXREPLYL", "V2", "VB", "VOL", "VOLID", "VSAM", "VTOC",
-    "WORKLEN", "WR", "WRITE", "WTO", "XPND", "XRST", "XV", "Y2", "Y4", "YES", "ZEROES", "ZEROS",
+    "A4",        "AA",       "ABTRAP",    "ADA",        "ADABAS",    "ADD",       "AND",      "ANY",
+    "APP",       "APPEND",   "ASA0",      "ASC",        "ASCII",     "ASSGN",     "AT",       "BAN",
+    "BANNER",    "BASE",     "BDW",       "BLK",        "BLKSIZE",   "BOF",       "BR14",     "BUFNO",
+    "BWD",       "BY",       "CALL",      "CALLTEST",   "CANCEL",    "CARD",      "CAT",      "CHKP",
+    "CKPT",      "CL",       "CLEAR",     "CLOSE",      "CLRTERM",   "CMPRS",     "CMS",      "CMSRETCD",
+    "CN",        "CO",       "COMPRESS",  "COMREG",     "COMRG",     "CONTMAX",   "CP",       "CR",
+    "CRLF",      "CVDATE",   "CYLOFL",    "DA",         "DATA",      "DATAWIDTH", "DATE",     "DATECB",
+    "DCTY",      "DD",       "DE",        "DEFAULTDIR", "DEFAULTF",  "DEFDIR",    "DEFER",    "DEL",
+    "DELETE",    "DEV",      "DEVICE",    "DFLTDIR",    "DIFF",      "DIR",       "DIRD",     "DIRDATA",
+    "DIRECTORY", "DISKETTE", "DIV",       "DIVIDE",     "DKT",       "DLET",      "DO",       "DOS",
+    "DSN",       "DUMMR",    "DUMMW",     "DUMMY",      "DUMP",      "DUMPALL",   "DUMPENC",  "DUP2",
+    "DUPSTR",    "DW",       "DX",        "EBC",        "EBCDIC",    "EL",        "ELSE",     "ELSEIF",
+    "END",       "ENVFAIL",  "ENVVAR",    "EOD",        "EODISK",    "EOF",       "EOJ",      "EOL",
+    "EOM",       "EOMEMB",   "EQ",        "EQU",        "ESDS",      "ET",        "EX",       "EXACT",
+    "EXECV",     "EXIT",     "EXPAND",    "EXV",        "FAIL",      "FB",        "FF",       "FHDR",
+    "FILE",      "FILL",     "FLAG",      "FMAT",       "FMT",       "FN",        "FNAME",    "FORMAT",
+    "FR",        "FROM",     "FSIZE",     "FT",         "FWD",       "GE",        "GEN",      "GENERATE",
+    "GET",       "GG",       "GHN",       "GHNP",       "GHU",       "GN",        "GNP",      "GO",
+    "GOSUB",     "GOTO",     "GT",        "GU",         "HD",        "HEAD",      "HI",       "HIGH",
+    "HOUR",      "HOURS",    "HR",        "HRS",        "HT",        "IF",        "IN",       "INC",
+    "INCLUDE",   "INCOUNT",  "INDEXED",   "INP",        "INPUT",     "INS",       "INSERT",   "INTO",
+    "IS",        "ISAM",     "ISN",       "ISRT",       "IX",        "JECL",      "KELNAME",  "KEQ",
+    "KEY",       "KEYFROM",  "KEYLEN",    "KEYLOC",     "KEYPOS",    "KF",        "KGE",      "KL",
+    "KP",        "KSDS",     "LABEL",     "LE",         "LEAVE",     "LEN",       "LENGTH",   "LET",
+    "LF",        "LI",       "LINE",      "LO",         "LOAD",      "LOG",       "LOW",      "LOWER",
+    "LRECL",     "LT",       "LTM",       "M1",         "M2",        "MARC",      "MAX",      "MC",
+    "MFV",       "MI",       "MIN",       "MINS",       "MIXED",     "MOD",       "MOVE",     "MP",
+    "MSTIND",    "MULT",     "MULTIPLY",  "NE",         "NEWBLK",    "NGT",       "NL",       "NLT",
+    "NO",        "NOASA0",   "NOBAN",     "NOBANNER",   "NOBDW",     "NOCL",      "NOCLOSE",  "NOENVVAR",
+    "NOFILL",    "NOFLUSH",  "NOLAB",     "NOLABEL",    "NOP",       "NOPCTL",    "NOPRINT",  "NOPSUM",
+    "NOPTOT",    "NORDW",    "NOREW",     "NORWD",      "NOSORT",    "NOSUB",     "NOT",      "NOTRUNC",
+    "NOW",       "NR",       "NUL",       "NULL",       "OFF",       "ON",        "ONES",     "OP",
+    "OPEN",      "OPT",      "OPTION",    "OPTIONS",    "OR",        "OUT",       "OUTPUT",   "PACK",
+    "PACKB",     "PAD",      "PAGE9999",  "PAGECOUNT",  "PAGEDEPTH", "PAGEWIDTH", "PARM",     "PASS",
+    "PASSWD",    "PASSWORD", "PATH",      "PCB",        "PD",        "PDUMP",     "PERFORM",  "PGNO",
+    "PK",        "PLOG",     "POS",       "PR",         "PRINT",     "PRRECLEN",  "PRT",      "PRTCTL",
+    "PTR",       "PUNCH",    "PUT",       "PW",         "QUIT",      "RANDOM",    "RANGE",    "RBA",
+    "RC",        "RD",       "RDW",       "READ",       "REC",       "RECFM",     "RECSIZE",  "REM",
+    "REP",       "REPL",     "REPLACE",   "REPLY",      "REPORT",    "RESET",     "RET",      "RETCD",
+    "RETCMS",    "RETCODE",  "RETSYS",    "RETURN",     "RETVSAM",   "RETXV",     "REUSE",    "REV",
+    "REVERSE",   "REW",      "REWRITE",   "RKP",        "ROLB",      "RPL",       "RRDS",     "RSFLST",
+    "RUN",       "RWD",      "SAME",      "SEC",        "SECS",      "SEG",       "SEP",      "SIGNAL",
+    "SLEEP",     "SORT",     "SORTDIR",   "SPACE",      "SPEND",     "SQL",       "SQLCA",    "SQLDA",
+    "SQLMA",     "SS",       "STACK",     "START",      "STARTISN",  "STARTKEQ",  "STARTKEY", "STARTKGE",
+    "STARTRBA",  "STARTREC", "STATUS",    "STD",        "STDAUX",    "STDERR",    "STDIN",    "STDOUT",
+    "STDPRN",    "STEP",     "STOP",      "STOPAFT",    "SUB",       "SUBDIR",    "SUBTRACT", "SUSP",
+    "SYNC",      "SYS",      "SYSIN",     "SYSLOG",     "SYSPRINT",  "SYSTEM",    "TAB",      "TABLE",
+    "TABS",      "TABSIN",   "TABSOUT",   "TAPE",       "TERM",      "TH",        "THEN",     "THENIF",
+    "TI",        "TIMES",    "TO",        "TOUCH",      "TR",        "TRAN",      "TRUNC",    "TY",
+    "TYPE",      "UNB",      "UNC",       "UNIX",       "UNLD",      "UNPK",      "UNPKB",    "UPD",
+    "UPDATE",    "UPPER",    "UPSI",      "UTIME",      "UXADIFF",   "UXATPTR",   "UXDW",     "UXINCNT",
+    "UXINCOUNT", "UXLINE",   "UXLINEREM", "UXLRECL",    "UXPD",      "UXPGNO",    "UXPW",     "UXREPLYL",
+    "V2",        "VB",       "VOL",       "VOLID",      "VSAM",      "VTOC",      "WORKLEN",  "WR",
+    "WRITE",     "WTO",      "XPND",      "XRST",       "XV",        "Y2",        "Y4",       "YES",
+    "ZEROES",    "ZEROS",
 };
 
 std::string symbolName(const std::string& cobol) {
@@ -130,14 +150,14 @@ struct Namer {
            bool varying) {
     if (rows->size() >= kCbMaxRows) {
       if (ok) {
-        error(L.items[size_t(k)].line, "the tables would name more than " + std::to_string(kCbMaxRows) +
-                                           " fields");
+        error(L.items[size_t(k)].line,
+              "the tables would name more than " + std::to_string(kCbMaxRows) + " fields");
       }
       return;
     }
     const CbItem& it = L.items[size_t(k)];
-    rows->push_back({k, depth, it.name.empty() ? std::string() : subscripted(size_t(k), subs), start + 1, length,
-                     whole, varying});
+    rows->push_back({k, depth, it.name.empty() ? std::string() : subscripted(size_t(k), subs), start + 1,
+                     length, whole, varying});
   }
 
   // One item and what lies below it, offset bytes further on than its first
@@ -216,15 +236,16 @@ std::string dependNote(const CbLayout& L, const std::vector<CbRow>& rows, const 
       break;
     }
   }
-  return "OCCURS " + std::to_string(it.occursMin) + " TO " + std::to_string(it.occursMax) +
-         " DEPENDING ON " + (count.empty() ? L.items[size_t(it.dependItem)].name : count);
+  return "OCCURS " + std::to_string(it.occursMin) + " TO " + std::to_string(it.occursMax) + " DEPENDING ON " +
+         (count.empty() ? L.items[size_t(it.dependItem)].name : count);
 }
 
 std::string rowNotes(const CbLayout& L, const std::vector<CbRow>& rows, const CbRow& r) {
   const CbItem& it = L.items[size_t(r.item)];
   std::vector<std::string> parts;
   if (r.wholeTable) {
-    parts.push_back(it.dependsOn ? dependNote(L, rows, it) + ", varying" : "OCCURS " + std::to_string(it.occursMax));
+    parts.push_back(it.dependsOn ? dependNote(L, rows, it) + ", varying"
+                                 : "OCCURS " + std::to_string(it.occursMax));
   } else {
     if (!it.notes.empty()) parts.push_back(it.notes);
     if (it.redefinesItem >= 0) {
@@ -244,7 +265,8 @@ bool cbControlWord(const std::string& name) {
   // Conversion verbs CVxy.
   if ((name.size() == 3 || name.size() == 4) && name.compare(0, 2, "CV") == 0) {
     bool letters = true;
-    for (size_t k = 2; k < name.size(); ++k) letters = letters && ((name[k] >= 'A' && name[k] <= 'H') || name[k] == 'P' || name[k] == 'Z');
+    for (size_t k = 2; k < name.size(); ++k)
+      letters = letters && ((name[k] >= 'A' && name[k] <= 'H') || name[k] == 'P' || name[k] == 'Z');
     if (letters) return true;
   }
   for (std::string_view w : kControlWords) {
@@ -256,7 +278,8 @@ bool cbControlWord(const std::string& name) {
 bool cbValidPrefix(const std::string& p) {
   if (p.empty() || p.size() > 30) return false;
   for (char c : p) {
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
   }
   return true;
 }
@@ -311,7 +334,8 @@ std::string cbEquText(const CbLayout& layout, const std::vector<CbRow>& rows, co
 
 std::string cbLayoutText(const CbLayout& layout, const std::vector<CbRow>& rows, const std::string& source) {
   size_t width = 4;
-  for (const CbRow& r : rows) width = std::max(width, size_t(r.depth) * 2 + std::max<size_t>(r.name.size(), 6));
+  for (const CbRow& r : rows)
+    width = std::max(width, size_t(r.depth) * 2 + std::max<size_t>(r.name.size(), 6));
   std::string out = "Layout of " + source + "\n";
   out += "LEVEL  " + padded("NAME", width) + "     START       END    LENGTH  TYPE  DIGITS  SCALE  NOTES\n";
   for (const CbRow& r : rows) {
@@ -334,9 +358,11 @@ std::string cbLayoutText(const CbLayout& layout, const std::vector<CbRow>& rows,
   for (const std::vector<int>& rec : layout.records) {
     int64_t end = 0;
     int varying = -1;
-    for (int top : rec) end = std::max(end, layout.items[size_t(top)].start + layout.items[size_t(top)].total);
+    for (int top : rec)
+      end = std::max(end, layout.items[size_t(top)].start + layout.items[size_t(top)].total);
     for (size_t k = 0; k < layout.items.size(); ++k) {
-      if (layout.items[k].dependsOn && layout.items[k].record == layout.items[size_t(rec[0])].record) varying = int(k);
+      if (layout.items[k].dependsOn && layout.items[k].record == layout.items[size_t(rec[0])].record)
+        varying = int(k);
     }
     std::string name;
     for (const CbRow& r : rows) {
@@ -348,7 +374,8 @@ std::string cbLayoutText(const CbLayout& layout, const std::vector<CbRow>& rows,
     out += "Record " + name + ": ";
     if (varying >= 0) {
       const CbItem& d = layout.items[size_t(varying)];
-      out += std::to_string(d.start + d.occursMin * d.size) + " to " + std::to_string(end) + " bytes, varying\n";
+      out +=
+          std::to_string(d.start + d.occursMin * d.size) + " to " + std::to_string(end) + " bytes, varying\n";
     } else {
       out += std::to_string(end) + " bytes\n";
     }

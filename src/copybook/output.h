@@ -29,8 +29,8 @@ struct CbRow {
   std::string name;  // the symbol; empty for FILLER
   int64_t start;     // 1-based
   int64_t length;
-  bool wholeTable;   // the table of all occurrences, not one of them
-  bool varying;      // inside, or the whole of, a table of varying size
+  bool wholeTable;  // the table of all occurrences, not one of them
+  bool varying;     // inside, or the whole of, a table of varying size
 };
 
 // Most rows one layout may name. Each row is four EQU statements, and the

@@ -152,12 +152,13 @@ struct Cutter {
       }
       if (c == '*' && i + 1 < code.size() && code[i + 1] == '>') return;  // comment to the end
       std::string word;
-      while (i < code.size() && !isBlank(code[i]) && code[i] != '\'' && code[i] != '"') word.push_back(code[i++]);
+      while (i < code.size() && !isBlank(code[i]) && code[i] != '\'' && code[i] != '"')
+        word.push_back(code[i++]);
       if (i < code.size() && (code[i] == '\'' || code[i] == '"')) {
         // A literal, perhaps with a one- or two-letter prefix (X'..', N'..').
         std::string prefix = upper(word);
-        if (!(prefix.empty() || prefix == "X" || prefix == "N" || prefix == "Z" || prefix == "B" || prefix == "G" ||
-              prefix == "NX" || prefix == "BX")) {
+        if (!(prefix.empty() || prefix == "X" || prefix == "N" || prefix == "Z" || prefix == "B" ||
+              prefix == "G" || prefix == "NX" || prefix == "BX")) {
           emitWord(word, line);
         }
         quote = code[i];

@@ -52,7 +52,9 @@ Laid layLines(const std::vector<std::string>& lines, const std::string& prefix =
   return r;
 }
 
-Laid lay(const std::string& text, const std::string& prefix = "") { return layLines(splitLines(text), prefix); }
+Laid lay(const std::string& text, const std::string& prefix = "") {
+  return layLines(splitLines(text), prefix);
+}
 
 std::string joined(const std::vector<std::string>& v) {
   std::string s;
@@ -269,7 +271,8 @@ TEST(Copybook, Errors) {
       {"01 REC1.\n   05 AX PIC S9(19) COMP.\n", "2: binary of 19 digits: more than 18 do not fit 8 bytes"},
       {"01 REC1.\n   05 AX PIC X(3) COMP-3.\n",
        "2: PICTURE X(3) is not numeric, so it cannot be binary or packed"},
-      {"01 REC1.\n   05 AX PIC S9(4) COMP SYNC.\n", "2: SYNCHRONIZED binary: the alignment bytes are not laid out"},
+      {"01 REC1.\n   05 AX PIC S9(4) COMP SYNC.\n",
+       "2: SYNCHRONIZED binary: the alignment bytes are not laid out"},
       {"01 REC1.\n   05 AX PIC 9(3) SIGN LEADING.\n", "2: SIGN clause on a field without S"},
       {"01 REC1.\n   05 AX USAGE INDEX.\n", "2: USAGE INDEX is not laid out"},
       {"01 REC1.\n   05 AX POINTER.\n", "2: USAGE POINTER is not laid out"},
@@ -304,7 +307,8 @@ TEST(Copybook, Errors) {
        "4: the field AX has the name of line 2 and no group name tells them apart"},
       {"01 REC1.\n   05 AX PIC X(999999999).\n   05 BX PIC X(999999999).\n   05 CX PIC X(999999999).\n",
        "4: the record is longer than 2147483647 bytes"},
-      {"01 REC1.\n   05 TB OCCURS 99999 TIMES.\n      10 UB OCCURS 99999 TIMES.\n         15 VB PIC X(999).\n",
+      {"01 REC1.\n   05 TB OCCURS 99999 TIMES.\n      10 UB OCCURS 99999 TIMES.\n         15 VB PIC "
+       "X(999).\n",
        "2: the table is longer than a record may be"},
       {"01 REC1.\n   05 TB OCCURS 100 TIMES.\n      10 UB OCCURS 100 TIMES.\n         15 VB PIC X.\n",
        "3: the tables would name more than 10000 fields"},
@@ -330,10 +334,11 @@ TEST(Copybook, PrefixAvoidsControlWords) {
 }
 
 TEST(Copybook, EquText) {
-  Laid r = lay("01 SALE.\n"
-               "   05 ITEM-NO PIC X(4).\n"
-               "   05 QTY     PIC S9(5) COMP-3.\n"
-               "   05 FILLER  PIC X.\n");
+  Laid r =
+      lay("01 SALE.\n"
+          "   05 ITEM-NO PIC X(4).\n"
+          "   05 QTY     PIC S9(5) COMP-3.\n"
+          "   05 FILLER  PIC X.\n");
   ASSERT_TRUE(r.ok) << joined(r.messages);
   EXPECT_EQ(
       "* Symbols of the copybook sale.cpy, written by rsfcopy.\n"
@@ -370,11 +375,14 @@ TEST(Copybook, SampleLayoutsAgreeWithPublishedPositions) {
     std::vector<Field> fields;
     const char* record;  // the record length line of the layout table
   };
-  std::vector<Field> cust = {{"CUSTOMER_ID", 1, 6, 'Z'},        {"CUSTOMER_NAME", 7, 26, 'C'},
-                             {"CUSTOMER_ADDRESS", 27, 46, 'C'}, {"CUSTOMER_PHONE", 47, 54, 'C'},
+  std::vector<Field> cust = {{"CUSTOMER_ID", 1, 6, 'Z'},
+                             {"CUSTOMER_NAME", 7, 26, 'C'},
+                             {"CUSTOMER_ADDRESS", 27, 46, 'C'},
+                             {"CUSTOMER_PHONE", 47, 54, 'C'},
                              {"TRANSACTION_NBR", 55, 58, 'B'}};
   const Sample samples[] = {
-      {"copybook-dtar020", "dtar020.cpy",
+      {"copybook-dtar020",
+       "dtar020.cpy",
        {{"DTAR020_KEYCODE_NO", 1, 8, 'C'},
         {"DTAR020_STORE_NO", 9, 10, 'P'},
         {"DTAR020_DATE", 11, 14, 'P'},
@@ -382,7 +390,8 @@ TEST(Copybook, SampleLayoutsAgreeWithPublishedPositions) {
         {"DTAR020_QTY_SOLD", 17, 21, 'P'},
         {"DTAR020_SALE_PRICE", 22, 27, 'P'}},
        "Record DTAR020: 27 bytes"},
-      {"copybook-carddemo", "cvtra06y.cpy",
+      {"copybook-carddemo",
+       "cvtra06y.cpy",
        {{"DALYTRAN_ID", 1, 16, 'C'},
         {"DALYTRAN_TYPE_CD", 17, 18, 'C'},
         {"DALYTRAN_CAT_CD", 19, 22, 'Z'},
@@ -397,8 +406,12 @@ TEST(Copybook, SampleLayoutsAgreeWithPublishedPositions) {
         {"DALYTRAN_ORIG_TS", 279, 304, 'C'},
         {"DALYTRAN_PROC_TS", 305, 330, 'C'}},
        "Record DALYTRAN_RECORD: 350 bytes"},
-      {"copybook-stingray", "stingray.cpy",
-       {{"WORD", 1, 3, 'C'}, {"NUMBER_1", 4, 9, 'C'}, {"NUMBER_2", 10, 14, 'Z'}, {"NUMBER_3", 15, 18, 'B'},
+      {"copybook-stingray",
+       "stingray.cpy",
+       {{"WORD", 1, 3, 'C'},
+        {"NUMBER_1", 4, 9, 'C'},
+        {"NUMBER_2", 10, 14, 'Z'},
+        {"NUMBER_3", 15, 18, 'B'},
         {"NUMBER_4", 19, 21, 'P'}},
        "Record WORK_RECORD: 21 bytes"},
       {"copybook-custdat", "custdat.cpy", cust, "Record CUSTOMER_DATA: 58 to 183 bytes, varying"},
@@ -440,10 +453,10 @@ TEST(Copybook, CustomerTransactionsAgreeWithPublishedPositions) {
   for (int k = 1; k <= 5; ++k) {
     const int at = 59 + 25 * (k - 1);
     const std::string want = "TRANSACTION_DATE_" + std::to_string(k) + " " + std::to_string(at) + "-" +
-                             std::to_string(at + 7) + " C\n" + "TRANSACTION_AMOUNT_" + std::to_string(k) + " " +
-                             std::to_string(at + 8) + "-" + std::to_string(at + 15) + " P 15.2\n" +
-                             "TRANSACTION_COMMENT_" + std::to_string(k) + " " + std::to_string(at + 16) + "-" +
-                             std::to_string(at + 24) + " C\n";
+                             std::to_string(at + 7) + " C\n" + "TRANSACTION_AMOUNT_" + std::to_string(k) +
+                             " " + std::to_string(at + 8) + "-" + std::to_string(at + 15) + " P 15.2\n" +
+                             "TRANSACTION_COMMENT_" + std::to_string(k) + " " + std::to_string(at + 16) +
+                             "-" + std::to_string(at + 24) + " C\n";
     std::string got;
     for (const std::string& row : r.shown) {
       if (row.rfind("TRANSACTION_DATE_" + std::to_string(k) + " ", 0) == 0 ||
