@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "copybook/entries.h"
 #include "copybook/layout.h"
 #include "copybook/output.h"
 #include "copybook/reader.h"

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "copybook/layout.h"
+#include "copybook/items.h"
+#include "copybook/reader.h"
 
 namespace rsf {
 
