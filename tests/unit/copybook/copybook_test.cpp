@@ -192,6 +192,12 @@ TEST(Copybook, Layouts) {
        "      10 EV PIC X(2).\n",
        {"REC1 1-8 C", "NUM 1-2 Z 2.0", "TB 3-8 C", "TB_1 3-4 C", "EV_1 3-4 C", "TB_2 5-6 C", "EV_2 5-6 C",
         "TB_3 7-8 C", "EV_3 7-8 C"}},
+      {"fixed form with CR LF line ends",
+       "      * a comment\r\n"
+       "       01  REC1.\r\n"
+       "           05  AX PIC X(3).\r\n"
+       "           05  BX PIC S9(3)V99 COMP-3.\r\n",
+       {"REC1 1-6 C", "AX 1-3 C", "BX 4-6 P 5.2"}},
       {"free form: *> comments, lower case, commas and semicolons as separators",
        "*> a comment line\n"
        "01 rec1.   *> the record\n"
