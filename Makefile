@@ -19,10 +19,10 @@ demo: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target rsf208
 	bash examples/demo.sh $(BUILD)/bin
 
-# The program, its library, data files, manual page and guide under PREFIX
+# The programs, the library, data files, manual page and guides under PREFIX
 # (DESTDIR is honoured for staged installs).
 install: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target rsf208
+	cmake --build $(BUILD) -j $(JOBS) --target rsf208 rsfcopy
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
