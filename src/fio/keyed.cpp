@@ -273,6 +273,16 @@ bool recordAt(const ffc* c, const unsigned char* p, int32_t rem, int32_t x, int3
   return true;
 }
 
+// Whether the bytes at x, fewer than 8 before the end of the unread data,
+// begin a block descriptor: one is known by the record descriptor behind
+// it, which is not in the buffer, so a chain that reaches it stands.
+bool blockEnds(const ffc* c, const unsigned char* p, int32_t rem, int32_t x) {
+  if ((c->streamflags & kSfNoBdw) || rem - x >= 8 || rem - x < 4) return false;
+  if (p[x + 2] != 0 || p[x + 3] != 0) return false;
+  const int32_t n = be16(p + x);
+  return n > c->lrecl && n <= c->blksize;
+}
+
 // Whether the records that follow a candidate boundary at o form a chain of
 // valid descriptors to within 4 bytes of the end of the unread data. With a
 // key, the keys of the chain ascend and the first one lies in the range of
@@ -298,7 +308,7 @@ bool chainHolds(const ffc* c, const unsigned char* p, int32_t rem, int32_t o, in
     }
     int32_t nx = 0;
     int32_t nlen = 0;
-    if (!recordAt(c, p, rem, x + len, &nx, &nlen)) return false;
+    if (!recordAt(c, p, rem, x + len, &nx, &nlen)) return blockEnds(c, p, rem, x + len);
     if (keyed && nx + need <= rem) {
       if (nlen < need) return false;
       if (fiokeycmp(c, key, p + nx + k, c->keylen) >= 0) return false;
@@ -514,6 +524,9 @@ int32_t rdwsync(fcb* f, int32_t skipped) {
   // The key's offset from the record's descriptor word.
   const int32_t k = c->keypos + ((c->rdwopts & kRoNoRdw) ? c->dwlen : 0);
   const IxNode* node = hasKey(c) ? (c->ixcur != nullptr ? c->ixcur : c->ixroot) : nullptr;
+  // A jump inside the bytes already read keeps only the rest of that
+  // buffer, which may end before any chain could be seen: fill it first.
+  if (c->bufrem < c->blksize && !wholeRead(c) && fiorefill(f) == nullptr && f->msg != nullptr) return -1;
   for (;;) {
     const unsigned char* p = c->buf + c->bufpos;
     const int32_t rem = c->bufrem;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "fio/fio_util.h"
@@ -224,6 +225,33 @@ TEST(KeyedVariable, WithAndWithoutBlocks) {
     EXPECT_EQ(key(0), at(fl, 0).rec.substr(4, 7));
     EXPECT_EQ(kMsgNotFound, at(fl, int64_t(starts.back()) + 5).rec);
   }
+}
+
+TEST(KeyedVariable, EveryAddressOfABlockedFile) {
+  // Each address gives the first record that starts at or after it. The
+  // jumps include ones inside the bytes already read, and ones that put a
+  // block descriptor in the last 4 to 7 bytes of the buffer, too few to see
+  // the record word that proves it. Only a block that fills the buffer
+  // right behind the jump cannot be proven, and that is said.
+  std::vector<int64_t> starts;
+  std::string v = variableFile(120, 600, &starts);
+  File fl(put("every.dat", v), kRecfmV, kOpenInput, 200, 600);
+  fl.c->accessopts |= kAoRba;
+  int unproven = 0;
+  for (int64_t rba = 1; rba <= starts.back(); ++rba) {
+    SCOPED_TRACE(rba);
+    const int64_t want = *std::lower_bound(starts.begin(), starts.end(), rba);
+    Answer a = at(fl, rba);
+    if (!a.found && a.rec == kMsgCantVerify) {
+      const auto* bdw = reinterpret_cast<const unsigned char*>(v.data() + want - 4);
+      ASSERT_EQ(600, bdw[0] << 8 | bdw[1]);
+      ++unproven;
+      continue;
+    }
+    ASSERT_TRUE(a.found) << a.rec;
+    ASSERT_EQ(want, fl.c->rba);
+  }
+  EXPECT_LT(unproven, 200);
 }
 
 TEST(KeyedVariable, AddressesWithoutAKey) {
