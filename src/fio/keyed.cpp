@@ -320,6 +320,22 @@ bool chainHolds(const ffc* c, const unsigned char* p, int32_t rem, int32_t o, in
   return true;
 }
 
+// One copy of the argument of the lookup in progress (tag "kkarg"), grown
+// as keys need and kept for later lookups.
+unsigned char* heldArgument = nullptr;
+int32_t heldSize = 0;
+
+const unsigned char* holdArgument(const unsigned char* arg, int32_t n) {
+  if (n <= 0) return arg;
+  if (n > heldSize) {
+    kelgfree(heldArgument, "kkarg");
+    heldArgument = static_cast<unsigned char*>(kelgcore(n, 0, "kkarg"));
+    heldSize = n;
+  }
+  std::memcpy(heldArgument, arg, size_t(n));
+  return heldArgument;
+}
+
 unsigned char* notFound(fcb* f) {
   fionotfound(f);
   return nullptr;
@@ -597,8 +613,14 @@ unsigned char* fiokeyread(fcb* f, int code, unsigned char* area, int32_t areaSiz
   const uint8_t keep = c->keepopen;
   c->keepopen |= kKoKeepOpen;
   const int32_t prevlen = c->reclen;
+  // The argument may lie in this file's own buffer (a key field of the
+  // record last read from it), which the search reads over: it is compared
+  // from a copy.
+  const unsigned char* given = c->keyarg;
+  if (code != kFioReadRba && c->keyarg != nullptr) c->keyarg = holdArgument(c->keyarg, argLen(c));
   unsigned char* r = code == kFioReadRba ? addressedRead(f, area, areaSize, prevlen)
                                          : keyedRead(f, code, area, areaSize, prevlen);
+  c->keyarg = given;
   c->keepopen = keep;
   return r;
 }
