@@ -336,6 +336,21 @@ const unsigned char* holdArgument(const unsigned char* arg, int32_t n) {
   return heldArgument;
 }
 
+// Whether the n bytes at p are one whole block: a block descriptor whose
+// records (checked as any chain) end exactly where it says. A block that
+// fills the buffer, or all but a few bytes of it, has nothing behind it to
+// prove it by, but its own records are proof enough.
+bool wholeBlock(const ffc* c, const unsigned char* p, int32_t n, int32_t k, const IxNode* node) {
+  if ((c->streamflags & kSfNoBdw) || n <= c->lrecl || n < 8) return false;
+  int32_t x = 4;
+  while (x < n) {
+    const int32_t w = rdwcheck(c, p + x, n - x);
+    if (w < 4 || w > c->lrecl) return false;
+    x += w;
+  }
+  return x == n && chainHolds(c, p, n, 0, k, node);
+}
+
 unsigned char* notFound(fcb* f) {
   fionotfound(f);
   return nullptr;
@@ -557,7 +572,7 @@ int32_t rdwsync(fcb* f, int32_t skipped) {
       if (r < 4) {
         if (r == 0 && whole) return o;
         if (o == 0) {
-          if (!whole) return -3;
+          if (!whole) return wholeBlock(c, p, n, k, node) ? 0 : -3;
           continue;
         }
         if (!whole && skipped < 2 * int64_t(c->blksize)) {
