@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The quick-start demo: runs examples/demo.ctl on the bundled sample file in
 # a fresh folder beside the build, then shows where the listing and the
-# output file are and prints the listing.
+# output file are and prints the listing; then runs examples/convert.ctl,
+# which turns the bundled EBCDIC records with packed fields into a text
+# file, and prints that file.
 set -eu
 bin=$(cd "${1:-build/bin}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,6 +12,8 @@ rm -rf "$work"
 mkdir -p "$work"
 cp "$here/customer.txt" "$work/CUSTOMER.TXT"
 cp "$here/demo.ctl" "$work/demo.ctl"
+cp "$here/accounts.ebc" "$work/ACCOUNTS.EBC"
+cp "$here/convert.ctl" "$work/convert.ctl"
 cd "$work"
 set +e
 "$bin/rsf208" -ctl demo.ctl
@@ -20,4 +24,21 @@ echo
 echo "Return code: $rc"
 echo "Listing:     $work/RSFT.LST"
 echo "Output:      $work/REGIONA.DAT ($(wc -c < REGIONA.DAT) bytes, fixed 60-byte records)"
+
+echo
+echo "The conversion job, convert.ctl:"
+sed 's/^/    /' convert.ctl
+set +e
+"$bin/rsf208" -ctl convert.ctl -lst CONVERT.LST
+rc2=$?
+set -e
+echo
+echo "turns $(wc -c < ACCOUNTS.EBC) bytes of EBCDIC records with packed fields into ACCOUNTS.TXT:"
+echo
+cat ACCOUNTS.TXT
+echo
+echo "Return code: $rc2"
+echo "Listing:     $work/CONVERT.LST"
+echo "Output:      $work/ACCOUNTS.TXT ($(wc -l < ACCOUNTS.TXT) text lines)"
+(( rc2 > rc )) && rc=$rc2
 exit $rc

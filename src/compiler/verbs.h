@@ -2,10 +2,13 @@
 // statement by its first letter, sets the node's kind and opcode, and
 // compiles the simple verbs itself (GOTO and its special targets, FLAG,
 // SPACE, LINE, SLEEP, CALL's routine name, the print operands, CAT). File
-// definitions, data operands and conditions are left to their parsers; the
+// definitions, data operands (compileDataOperands) and conditions are left
+// to their parsers; the
 // statement tail (TIMES, STOPAFT, operand tails) to compileStatement.
 #pragma once
 #include <string_view>
+
+#include "model/node.h"
 
 namespace rsf {
 
@@ -37,7 +40,7 @@ constexpr int kMaxCallParms = 16;
 // node. Returns the node when an opcode was set, else null (the result of
 // the file-definition parser for a statement without a verb is noted as the
 // pending error).
-StatementNode* compileVerb(int kind);
+StatementNode* compileVerb(NodeKind kind);
 
 // CAT: continues the READ of the statement before it with the file defined
 // by the rest of this statement (error 86 when that statement is no READ).

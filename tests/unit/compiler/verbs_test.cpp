@@ -99,27 +99,35 @@ TEST_F(Verbs, Table) {
       {"SORT X", kOpSort, 0, 0, 1},
       {"STACK 'X'", kOpStack, 0, 0, 1},
       {"JECL 'X'", kOpJecl, 0, 0, 1},
-      // Not supported yet: the data statements, INSERT and DELETE.
-      {"MOVE P 1 LEN 2 TO P 5", kOpMove, 0, 0, 1},
-      {"ADD 1 TO P 1 LEN 4", kOpAdd, 0, 0, 1},
-      {"LRECL 80", kOpLrecl, 0, 0, 1},
-      {"@P1 = 5", kOpPtrAssign, 0, 0, 1},
-      {"TRAN P 1 LEN 4 UPPER", kOpTranslate, 0, 0, 1},
-      {"UPPER P 1 LEN 4", kOpTranslate, 0, 0, 1},
+      // Not supported yet: INSERT and DELETE.
       {"INSERT K.DAT", kOpInsert, 0, 0, 1},
       {"DELETE K.DAT", kOpDelete, 0, 0, 1},
-      {"TOUCH P 1 LEN 8", kOpTouch, 0, 0, 1},
-      // Conversions keep their code for the day they are supported.
-      {"CVPZ P 1 LEN 4", kOpConvert, 0, 71, 1},
-      {"CVB P 1 LEN 4", kOpConvert, 0, 66, 1},
-      {"CVA P 1 LEN 4", kOpTranslate, 0, 81, 1},
-      {"CVE P 1 LEN 4", kOpTranslate, 0, 21, 1},
-      {"PACK P 1 LEN 4", kOpConvert, 0, 52, 1},
-      {"PACKB P 1 LEN 4", kOpConvert, 0, 50, 1},
-      {"UNPK P 1 LEN 4", kOpConvert, 0, 67, 1},
-      {"UNPKB P 1 LEN 4", kOpConvert, 0, 35, 1},
-      {"CVCF P 1 LEN 4", kOpConvert, 0, 54, 1},
-      {"CVFC P 1 LEN 4", kOpConvert, 0, 99, 1},
+      // The data statements and their codes: the operand type in arg,
+      // the operator in subcode; F is no type of this system.
+      {"MOVE P 1 LEN 2 TO P 5", kOpMove, 0, 0, 0},
+      {"ADD 1 TO 4 AT 1", kOpAdd, 0, 0x44, 0},
+      {"ADD 1 TO 4 AT 1 TYPE B", kOpAdd, 0, 0x22, 0},
+      {"MULT 4 AT 1 BY 3 TYPE Z", kOpMult, 0, 0x77, 0},
+      {"LRECL 80", kOpLrecl, 0, 0, 0},
+      {"LEN = 2 AT 1 TYPE C", kOpLrecl, 0, 0x32, 0},
+      {"RC = 4 AT 1 TYPE B", kOpRc, 0, 0x22, 0},
+      {"@P1 = 5", kOpPtrAssign, 0, 0, 0},
+      {"TRAN P 1 LEN 4 UPPER", kOpTranslate, 0, 0, 0},
+      {"UPPER P 1 LEN 4", kOpTranslate, 0, 0, 0},
+      {"LET P 1 LEN 2 XOR 'AB'", kOpAssign, 4, 0, 0},
+      {"P 1 LEN 2 AND X'0F0F'", kOpAssign, 2, 0, 0},
+      {"TOUCH 'A.DAT' '2026/01/01'", kOpTouch, 0, 0, 0},
+      {"GEN 4 AT 1 TYPE B RANGE 1 10", kOpGen, 0, 0x22, 0},
+      {"CVPZ P 1 LEN 4 TO P 10 LEN 7", kOpConvert, 0, 71, 0},
+      {"CVB P 1 LEN 4 TO P 10 LEN 4", kOpConvert, 0, 66, 0},
+      {"CVA P 1 LEN 4", kOpTranslate, 0, 81, 0},
+      {"CVE P 1 LEN 4", kOpTranslate, 0, 21, 0},
+      {"PACK P 1 LEN 4 TO P 10 LEN 3", kOpConvert, 0, 52, 0},
+      {"PACKB P 1 LEN 4 TO P 10 LEN 4", kOpConvert, 0, 50, 0},
+      {"UNPK P 1 LEN 4 TO P 10 LEN 7", kOpConvert, 0, 67, 0},
+      {"UNPKB P 1 LEN 4 TO P 10 LEN 7", kOpConvert, 0, 35, 0},
+      {"CVCF P 1 LEN 4 TO P 10 LEN 4", kOpConvert, 0, 54, 1},
+      {"CVFC P 1 LEN 4 TO P 10 LEN 4", kOpConvert, 0, 99, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -285,7 +293,7 @@ TEST_F(Verbs, CatContinuesTheReadBeforeIt) {
   ASSERT_NE(first, second);
   EXPECT_EQ(kRoCat, second->rdwopts & kRoCat);
   EXPECT_EQ(first, read->file);         // the READ still starts with its first file
-  EXPECT_EQ(0, program.current->kind);  // CAT itself takes no node
+  EXPECT_EQ(kKindEmpty, program.current->kind);  // CAT itself takes no node
 
   EXPECT_EQ(2, compileText("PRINT").number);
   EXPECT_EQ(86, compileText("CAT C.DAT").error);
