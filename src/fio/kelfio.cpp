@@ -302,6 +302,11 @@ unsigned char* kelfio(fcb* f, int code, unsigned char* area, int32_t areaSize) {
     }
     return nullptr;
   }
+  // After a keyed or addressed read that found nothing the file stands
+  // where the search left it, and no record was read there: an UPDATE then
+  // rewrites nothing, as one of a record of length 0.
+  if (code == kFioUpdate && (c->keyflags & kKfNoRecord)) return area;
+  if (code <= kFioReadRba) c->keyflags &= uint8_t(~kKfNoRecord);
   switch (code) {
     case kFioRead:
       return fioread(f, area, areaSize);
@@ -441,7 +446,7 @@ void fioreport(fcb* f, const char* msg) {
 void fionotfound(fcb* f) {
   ffc* c = f->curffc;
   c->status &= uint8_t(~kStEndOfData);
-  c->keyflags &= uint8_t(~kKfReposition);
+  c->keyflags = uint8_t((c->keyflags & ~kKfReposition) | kKfNoRecord);
   fioreport(f, kMsgNotFound);
 }
 
