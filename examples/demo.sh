@@ -10,9 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(dirname "$bin")/demo
 rm -rf "$work"
 mkdir -p "$work"
-cp "$here/customer.txt" "$work/CUSTOMER.TXT"
+cp "$here/customer.txt" "$work/customer.txt"
 cp "$here/demo.ctl" "$work/demo.ctl"
-cp "$here/accounts.ebc" "$work/ACCOUNTS.EBC"
+cp "$here/accounts.ebc" "$work/accounts.ebc"
 cp "$here/convert.ctl" "$work/convert.ctl"
 cd "$work"
 set +e
@@ -33,12 +33,12 @@ set +e
 rc2=$?
 set -e
 echo
-echo "turns $(wc -c < ACCOUNTS.EBC) bytes of EBCDIC records with packed fields into ACCOUNTS.TXT:"
+echo "turns $(wc -c < accounts.ebc) bytes of EBCDIC records with packed fields into accounts.txt:"
 echo
-cat ACCOUNTS.TXT
+cat accounts.txt
 echo
 echo "Return code: $rc2"
 echo "Listing:     $work/CONVERT.LST"
-echo "Output:      $work/ACCOUNTS.TXT ($(wc -l < ACCOUNTS.TXT) text lines)"
+echo "Output:      $work/accounts.txt ($(wc -l < accounts.txt) text lines)"
 (( rc2 > rc )) && rc=$rc2
 exit $rc

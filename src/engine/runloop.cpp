@@ -9,6 +9,7 @@
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
+#include "engine/progress.h"
 #include "engine/resolve.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
@@ -260,12 +261,15 @@ int runProgram() {
     runMode -= 1;
     if (runMode != kModeEnding) logicerr(22001);
   }
+  progressStart();
   while (program.current != nullptr) {
     StatementNode* s = program.current;
     if (isCondition(s)) {
       evalCondition();
     } else if (isStatement(s)) {
       dispatch(s);
+    } else if (--progressCountdown == 0) {
+      progressTick();  // at the end node: the pass is not over yet, take it again
     } else if (runMode == kModeNormal) {
       program.current = program.firstExec;
     } else if (runMode == kModeSuspended) {
@@ -274,6 +278,7 @@ int runProgram() {
       break;
     }
   }
+  progressEnd();
   return pendingError();
 }
 
