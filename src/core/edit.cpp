@@ -1,6 +1,7 @@
 #include "core/edit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,22 @@ int editSplit(char* field, bool negative, const char* d, int k, const char* mask
 }
 
 
+// Copies m bytes (1 to kPlanMaskMax) of a plan's field in a few moves of
+// 8 or 16 bytes, which may overlap; a plan's fields are kPlanMaskMax long.
+inline void copyShort(char* to, const char* from, int m) {
+  static_assert(kPlanMaskMax <= 48, "three 16-byte moves cover a plan's field");
+  if (m >= 16) {
+    std::memcpy(to, from, 16);
+    if (m > 32) std::memcpy(to + 16, from + 16, 16);
+    std::memcpy(to + m - 16, from + m - 16, 16);
+  } else if (m >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + m - 8, from + m - 8, 8);
+  } else {
+    for (int i = 0; i < m; ++i) to[i] = from[i];
+  }
+}
+
 }  // namespace
 
 int editmask(char* field, const char* digits, const char* mask) {
@@ -154,6 +171,123 @@ int editpacked(char* field, const unsigned char* packed, int length, const char*
   const char* d = text + (padNibble ? 1 : 0);
   const int t = count;
   return editSplit(field, signNibble == 0x0B || signNibble == 0x0D, d, t, mask, m);
+}
+
+bool editplan(EditPlan* plan, const char* mask, int m) {
+  plan->usable = false;
+  if (mask == nullptr || m < 1 || m > kPlanMaskMax) return false;
+  std::memcpy(plan->mask, mask, size_t(m));
+  plan->mask[m] = '\0';
+  plan->length = int16_t(m);
+  // The positions the fill from the right gives digits to: they do not
+  // depend on the number, only on the mask (a sign position takes a digit
+  // once one has been placed).
+  int n = 0;
+  bool placed = false;
+  for (int b = m - 1; b >= 0 && n <= kPlanDigitsMax; --b) {
+    const char c = mask[b];
+    if (isDigitPos(c) || (c == 'S' && placed) ||
+        (c == '-' && placed && !(b > 0 && mask[b - 1] == '9'))) {
+      plan->pos[n++] = uint8_t(b);
+      placed = true;
+    }
+  }
+  plan->slots = int8_t(n);
+  // Every other byte comes from the edit itself, run once per digit count
+  // and sign with marker digits. Two runs with different markers must
+  // differ exactly at the positions above, each holding its own digit, or
+  // the plan is not used.
+  char a[kPlanDigitsMax], b[kPlanDigitsMax];
+  for (int i = 0; i < kPlanDigitsMax; ++i) {
+    a[i] = char(0x80 + i);
+    b[i] = char(0xA0 + i);
+  }
+  char other[kPlanMaskMax];
+  for (int k = 0; k <= kPlanDigitsMax; ++k) {
+    for (int neg = 0; neg < 2; ++neg) {
+      char* f = plan->field[k][neg];
+      const int rc = editSplit(f, neg != 0, a, k, mask, m);
+      if (editSplit(other, neg != 0, b, k, mask, m) != rc) return false;
+      plan->result[k][neg] = int8_t(rc);
+      int differ = 0;
+      for (int i = 0; i < m; ++i) differ += f[i] != other[i] ? 1 : 0;
+      if (rc != kEditOk) {
+        if (differ != 0) return false;
+        continue;
+      }
+      if (k > n || differ != k) return false;
+      for (int j = 0; j < k; ++j) {
+        if (f[plan->pos[j]] != a[k - 1 - j] || other[plan->pos[j]] != b[k - 1 - j]) return false;
+      }
+    }
+  }
+  plan->usable = true;
+  return true;
+}
+
+int editpacked(char* field, const unsigned char* packed, int length, const EditPlan& plan) {
+  const int m = plan.length;
+  if (packed == nullptr || length < 1 || length > 8) {
+    return editpacked(field, packed, length, plan.mask, m);
+  }
+  // The field as one number: its digit nibbles, then the sign nibble.
+  uint64_t x = 0;
+  if (length == 8) {
+    std::memcpy(&x, packed, 8);
+    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+  } else {
+    for (int i = 0; i < length; ++i) x = (x << 8) | packed[i];
+  }
+  uint64_t d = x >> 4;
+  // A nibble above 9 has its bit 3 and one of bits 2 and 1 set.
+  constexpr uint64_t kHigh = 0x8888888888888888ULL;
+  if ((d & kHigh & ((d << 1) | (d << 2))) != 0) {
+    stars(field, m);
+    return kEditBadDigit;
+  }
+  const unsigned signNibble = unsigned(x & 0x0F);
+  if (signNibble <= 9) {
+    stars(field, m);
+    return kEditNoSign;
+  }
+  const int k = (int(std::bit_width(d)) + 3) / 4;
+  const int neg = signNibble == 0x0B || signNibble == 0x0D ? 1 : 0;
+  copyShort(field, plan.field[k][neg], m);
+  if (plan.result[k][neg] != kEditOk) return plan.result[k][neg];
+  // The digit characters, the j-th from the right at c[j].
+  char c[16];
+  if constexpr (std::endian::native == std::endian::little) {
+    for (int half = 0; half < 2; ++half) {
+      uint64_t v = half == 0 ? d & 0xFFFFFFFFULL : d >> 32;
+      v = (v | (v << 16)) & 0x0000FFFF0000FFFFULL;
+      v = (v | (v << 8)) & 0x00FF00FF00FF00FFULL;
+      v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0FULL;
+      v += 0x3030303030303030ULL;
+      std::memcpy(c + 8 * half, &v, 8);
+    }
+  } else {
+    for (int j = 0; j < 16; ++j, d >>= 4) c[j] = char('0' + (d & 0x0F));
+  }
+  const uint8_t* p = plan.pos;
+  switch (k) {
+    case 15: field[p[14]] = c[14]; [[fallthrough]];
+    case 14: field[p[13]] = c[13]; [[fallthrough]];
+    case 13: field[p[12]] = c[12]; [[fallthrough]];
+    case 12: field[p[11]] = c[11]; [[fallthrough]];
+    case 11: field[p[10]] = c[10]; [[fallthrough]];
+    case 10: field[p[9]] = c[9]; [[fallthrough]];
+    case 9: field[p[8]] = c[8]; [[fallthrough]];
+    case 8: field[p[7]] = c[7]; [[fallthrough]];
+    case 7: field[p[6]] = c[6]; [[fallthrough]];
+    case 6: field[p[5]] = c[5]; [[fallthrough]];
+    case 5: field[p[4]] = c[4]; [[fallthrough]];
+    case 4: field[p[3]] = c[3]; [[fallthrough]];
+    case 3: field[p[2]] = c[2]; [[fallthrough]];
+    case 2: field[p[1]] = c[1]; [[fallthrough]];
+    case 1: field[p[0]] = c[0]; [[fallthrough]];
+    default: break;
+  }
+  return kEditOk;
 }
 
 char* numtext(char* buffer, int size, int64_t value) {

@@ -34,6 +34,35 @@ int editpacked(char* field, const unsigned char* packed, int length, const char*
 int editpacked(char* field, const unsigned char* packed, int length, const char* mask,
                int maskLength);
 
+// A mask worked out once for packed fields of up to 8 bytes (15 digits):
+// for each count of significant digits and each sign, the edited field with
+// the digit positions left to fill, and those positions from the right.
+// A packed edit through a plan gives the same bytes and result as
+// editpacked through its mask; the per-field work is a copy and one store
+// per digit.
+constexpr int kPlanMaskMax = 40;   // longer masks get no plan
+constexpr int kPlanDigitsMax = 15; // digits of an 8-byte packed field
+struct EditPlan {
+  bool usable;  // false: the mask is too long, or empty; edit it directly
+  int8_t slots; // digit positions the mask has, at most kPlanDigitsMax + 1
+  int16_t length;
+  char mask[kPlanMaskMax + 1];
+  // pos[j]: where the j-th digit from the right goes.
+  uint8_t pos[kPlanDigitsMax + 1];
+  // result[k][negative] and the field for k significant digits, the digit
+  // positions holding anything (they are overwritten).
+  int8_t result[kPlanDigitsMax + 1][2];
+  char field[kPlanDigitsMax + 1][2][kPlanMaskMax];
+};
+
+// Works out mask (maskLength == strlen(mask)) into plan. Returns
+// plan->usable; an unusable plan still edits, through the mask itself.
+bool editplan(EditPlan* plan, const char* mask, int maskLength);
+
+// editpacked through a plan: field must hold plan.length bytes; it may
+// overlap packed (the field is read before the first byte is written).
+int editpacked(char* field, const unsigned char* packed, int length, const EditPlan& plan);
+
 // Writes value as a sign and its decimal digits right-aligned in buffer,
 // before a NUL in its last byte. Returns a pointer to the sign, within
 // buffer, or null when the text does not fit (size below 3 for one digit).

@@ -6,6 +6,7 @@
 #include "model/node.h"
 #include "core/edit.h"
 #include "core/numeric.h"
+#include "core/reset.h"
 #include "engine/lendisp.h"
 #include "core/logicerr.h"
 #include "model/errors.h"
@@ -187,6 +188,15 @@ int packedToBin(const unsigned char* s, int32_t sl, unsigned char* t, int32_t tl
   int64_t v = 0;
   if (packbin64(&v, s, sl) != 0) return kCvFailed;
   return binstore64(t, tl, v) == 0 ? 0 : kCvFailed;
+}
+
+// A packed field through a worked-out mask (a statement's FMT).
+int packedToText(const unsigned char* s, int32_t sl, unsigned char* t, int32_t tl,
+                 const EditPlan& plan) {
+  const int32_t m = plan.length;
+  if (m <= tl) return editpacked(reinterpret_cast<char*>(t), s, sl, plan) == kEditOk ? 0 : kCvFailed;
+  char work[kPlanMaskMax];
+  return deliver(t, tl, work, m, editpacked(work, s, sl, plan));
 }
 
 int packedToText(const unsigned char* s, int32_t sl, unsigned char* t, int32_t tl, const char* mask) {
@@ -452,6 +462,50 @@ int convertField(int code, const unsigned char* s, int32_t sl, unsigned char* t,
   }
 }
 
+namespace {
+
+// The worked-out masks of the statements that edit packed fields, found by
+// the statement's mask operand: a literal, whose bytes no statement writes,
+// given back (and its address free to be taken again) only by the reset
+// between jobs, which empties the slots first. A job with more such
+// statements than slots edits the rest through their masks.
+constexpr int kPlanSlots = 16;
+struct PlanSlot {
+  const FieldRef* op;
+  const unsigned char* mask;
+  EditPlan plan;
+};
+PlanSlot planSlots[kPlanSlots];
+const PlanSlot* last = planSlots;  // the slot found last: most jobs have one
+
+void resetPlans() {
+  for (PlanSlot& p : planSlots) {
+    p.op = nullptr;
+    p.mask = nullptr;
+  }
+  last = planSlots;
+}
+const bool plansReset = registerReset(Layer::Engine, resetPlans);
+
+const EditPlan* planOf(const FieldRef* op) {
+  if (last->op == op && last->mask == op->address) return last->plan.usable ? &last->plan : nullptr;
+  const int first = int((reinterpret_cast<uintptr_t>(op) >> 4) % kPlanSlots);
+  for (int i = 0; i < kPlanSlots; ++i) {
+    PlanSlot& p = planSlots[(first + i) % kPlanSlots];
+    last = &p;
+    if (p.op == op && p.mask == op->address) return p.plan.usable ? &p.plan : nullptr;
+    if (p.op != nullptr) continue;
+    p.op = op;
+    p.mask = op->address;
+    const char* mask = reinterpret_cast<const char*>(op->address);
+    editplan(&p.plan, mask, int(std::strlen(mask)));
+    return p.plan.usable ? &p.plan : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int runConversion(int code) {
   StatementNode* s = program.current;
   if (s == nullptr || s->op1 == nullptr || s->op2 == nullptr) logicerr(24101);  // compiled with both
@@ -467,6 +521,12 @@ int runConversion(int code) {
   const char* mask = nullptr;
   if (s->op4 != nullptr && s->op4->posKind == kPosAbsolute && s->op4->address != nullptr) {
     mask = reinterpret_cast<const char*>(s->op4->address);
+  }
+  if (mask != nullptr && (code == kCvPackedChar || code == kCvPackedZoned) && src != nullptr &&
+      dst != nullptr && sl >= 0 && tl >= 0) {
+    if (const EditPlan* plan = planOf(s->op4); plan != nullptr) {
+      return packedToText(src, sl, dst, tl, *plan);
+    }
   }
   return convertField(code, src, sl, dst, tl, mask, s->op1->lenKind == kLenToEnd);
 }

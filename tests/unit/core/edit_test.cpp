@@ -101,6 +101,59 @@ TEST(Edit, Packed) {
   }
 }
 
+// A worked-out mask must edit every packed field exactly as its mask does:
+// the same bytes and the same result, for masks of each kind of position
+// and fields of every length, digit count, sign and kind of bad nibble.
+TEST(Edit, PackedThroughPlanEqualsMask) {
+  const char* masks[] = {
+      "-000,000,000,000,009", "9999", "S0009", "0009", "00009-", "S0,000,000,009", "-0009",
+      "999", "9", "0", "S", "-", "--", "S9", "9S", "0S", "-9-", "09-0", "9-9", "000009.  ",
+      "$0,000.99CR", "S000000000000000009", "0000000000000000000000000000000000000009",
+      "9999999999999999", "S999999999999999", "---,---,--9", "S-0-9", "X", "9,9,9,9,9,9,9,9"};
+  // Packed fields: the cases the rules turn on, then pseudo-random ones.
+  std::vector<std::vector<unsigned char>> fields = {
+      {0x0C}, {0x0D}, {0x1C}, {0x9D}, {0x0F}, {0x1B}, {0x1A}, {0x1E}, {0x12}, {0xA1},
+      {0x00, 0x0C}, {0x00, 0x0D}, {0x12, 0x3D}, {0x1A, 0x3C}, {0x10, 0x0A},
+      {0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x9D}, {0, 0, 0, 0, 0, 0, 0, 0x0C},
+      {0, 0, 0, 0, 0, 0, 0x01, 0x0D}, {0x01, 0x23, 0x45, 0x67, 0x89, 0x01, 0x23, 0x4C},
+      {0x01, 0x23, 0x45, 0x67, 0x89, 0x01, 0x2F, 0x4C}, {0xF0, 0, 0, 0, 0, 0, 0, 0x0C},
+      {0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56, 0x7C}};
+  uint64_t seed = 20261225;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return unsigned(seed >> 33);
+  };
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<unsigned char> f(1 + next() % 9);
+    const unsigned zeros = next() % 8;
+    for (size_t j = 0; j < f.size(); ++j) {
+      const unsigned r = next();
+      f[j] = j < zeros ? 0 : (r % 50 == 0 ? static_cast<unsigned char>(r >> 8)
+                                          : static_cast<unsigned char>(((r >> 8) % 10) << 4 | (r >> 12) % 10));
+    }
+    f.back() = static_cast<unsigned char>((f.back() & 0xF0) | (10 + next() % 6));
+    if (next() % 40 == 0) f.back() = static_cast<unsigned char>(f.back() & 0xF3);
+    fields.push_back(f);
+  }
+  for (const char* mask : masks) {
+    SCOPED_TRACE(mask);
+    const int m = static_cast<int>(std::strlen(mask));
+    EditPlan plan;
+    ASSERT_TRUE(editplan(&plan, mask, m));
+    for (const auto& f : fields) {
+      SCOPED_TRACE(::testing::PrintToString(f));
+      std::string viaMask(size_t(m), '#'), viaPlan(size_t(m), '#');
+      const int n = static_cast<int>(f.size());
+      EXPECT_EQ(editpacked(viaMask.data(), f.data(), n, mask), editpacked(viaPlan.data(), f.data(), n, plan));
+      EXPECT_EQ(viaMask, viaPlan);
+    }
+  }
+  EditPlan plan;
+  EXPECT_FALSE(editplan(&plan, "", 0));
+  const std::string tooLong(kPlanMaskMax + 1, '0');
+  EXPECT_FALSE(editplan(&plan, tooLong.c_str(), kPlanMaskMax + 1));
+}
+
 TEST(NumText, RightAlignedWithSign) {
   char buf[24];
   char* p = numtext(buf, sizeof buf, INT64_MIN);
