@@ -82,6 +82,17 @@ int editSplit(char* field, bool negative, const char* d, int k, const char* mask
 }
 
 
+// For each digit count k, the bytes of two words (low word first) below k.
+struct DigitBytes {
+  uint64_t mask[kPlanDigitsMax + 1][2];
+  constexpr DigitBytes() : mask() {
+    for (int k = 0; k <= kPlanDigitsMax; ++k) {
+      for (int j = 0; j < k; ++j) mask[k][j / 8] |= uint64_t{0xFF} << (8 * (j % 8));
+    }
+  }
+};
+constexpr DigitBytes kDigitBytes;
+
 // Copies m bytes (1 to kPlanMaskMax) of a plan's field in a few moves of
 // 8 or 16 bytes, which may overlap; a plan's fields are kPlanMaskMax long.
 inline void copyShort(char* to, const char* from, int m) {
@@ -219,6 +230,11 @@ bool editplan(EditPlan* plan, const char* mask, int m) {
       for (int j = 0; j < k; ++j) {
         if (f[plan->pos[j]] != a[k - 1 - j] || other[plan->pos[j]] != b[k - 1 - j]) return false;
       }
+      uint64_t* w = plan->fill[k][neg];
+      w[0] = w[1] = 0;
+      for (int j = k; j < n && j < kPlanDigitsMax; ++j) {
+        w[j / 8] |= uint64_t(static_cast<unsigned char>(f[plan->pos[j]])) << (8 * (j % 8));
+      }
     }
   }
   plan->usable = true;
@@ -254,37 +270,37 @@ int editpacked(char* field, const unsigned char* packed, int length, const EditP
   const int neg = signNibble == 0x0B || signNibble == 0x0D ? 1 : 0;
   copyShort(field, plan.field[k][neg], m);
   if (plan.result[k][neg] != kEditOk) return plan.result[k][neg];
-  // The digit characters, the j-th from the right at c[j].
-  char c[16];
-  if constexpr (std::endian::native == std::endian::little) {
-    for (int half = 0; half < 2; ++half) {
-      uint64_t v = half == 0 ? d & 0xFFFFFFFFULL : d >> 32;
-      v = (v | (v << 16)) & 0x0000FFFF0000FFFFULL;
-      v = (v | (v << 8)) & 0x00FF00FF00FF00FFULL;
-      v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0FULL;
-      v += 0x3030303030303030ULL;
-      std::memcpy(c + 8 * half, &v, 8);
-    }
-  } else {
-    for (int j = 0; j < 16; ++j, d >>= 4) c[j] = char('0' + (d & 0x0F));
+  // The characters of the digit positions, the j-th from the right in
+  // byte j of w: its digit below k, the edited field's byte from k on.
+  const uint64_t* fill = plan.fill[k][neg];
+  uint64_t w[2];
+  for (int half = 0; half < 2; ++half) {
+    uint64_t v = half == 0 ? d & 0xFFFFFFFFULL : d >> 32;
+    v = (v | (v << 16)) & 0x0000FFFF0000FFFFULL;
+    v = (v | (v << 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    w[half] = ((v + 0x3030303030303030ULL) & kDigitBytes.mask[k][half]) | fill[half];
   }
+  // The same stores on every record (their count is the plan's), so the
+  // digit count costs no branch.
   const uint8_t* p = plan.pos;
-  switch (k) {
-    case 15: field[p[14]] = c[14]; [[fallthrough]];
-    case 14: field[p[13]] = c[13]; [[fallthrough]];
-    case 13: field[p[12]] = c[12]; [[fallthrough]];
-    case 12: field[p[11]] = c[11]; [[fallthrough]];
-    case 11: field[p[10]] = c[10]; [[fallthrough]];
-    case 10: field[p[9]] = c[9]; [[fallthrough]];
-    case 9: field[p[8]] = c[8]; [[fallthrough]];
-    case 8: field[p[7]] = c[7]; [[fallthrough]];
-    case 7: field[p[6]] = c[6]; [[fallthrough]];
-    case 6: field[p[5]] = c[5]; [[fallthrough]];
-    case 5: field[p[4]] = c[4]; [[fallthrough]];
-    case 4: field[p[3]] = c[3]; [[fallthrough]];
-    case 3: field[p[2]] = c[2]; [[fallthrough]];
-    case 2: field[p[1]] = c[1]; [[fallthrough]];
-    case 1: field[p[0]] = c[0]; [[fallthrough]];
+  const auto at = [&w](int j) { return char((w[j / 8] >> (8 * (j % 8))) & 0xFF); };
+  switch (std::min<int>(plan.slots, kPlanDigitsMax)) {
+    case 15: field[p[14]] = at(14); [[fallthrough]];
+    case 14: field[p[13]] = at(13); [[fallthrough]];
+    case 13: field[p[12]] = at(12); [[fallthrough]];
+    case 12: field[p[11]] = at(11); [[fallthrough]];
+    case 11: field[p[10]] = at(10); [[fallthrough]];
+    case 10: field[p[9]] = at(9); [[fallthrough]];
+    case 9: field[p[8]] = at(8); [[fallthrough]];
+    case 8: field[p[7]] = at(7); [[fallthrough]];
+    case 7: field[p[6]] = at(6); [[fallthrough]];
+    case 6: field[p[5]] = at(5); [[fallthrough]];
+    case 5: field[p[4]] = at(4); [[fallthrough]];
+    case 4: field[p[3]] = at(3); [[fallthrough]];
+    case 3: field[p[2]] = at(2); [[fallthrough]];
+    case 2: field[p[1]] = at(1); [[fallthrough]];
+    case 1: field[p[0]] = at(0); [[fallthrough]];
     default: break;
   }
   return kEditOk;

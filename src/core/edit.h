@@ -39,7 +39,7 @@ int editpacked(char* field, const unsigned char* packed, int length, const char*
 // the digit positions left to fill, and those positions from the right.
 // A packed edit through a plan gives the same bytes and result as
 // editpacked through its mask; the per-field work is a copy and one store
-// per digit.
+// per digit position.
 constexpr int kPlanMaskMax = 40;   // longer masks get no plan
 constexpr int kPlanDigitsMax = 15; // digits of an 8-byte packed field
 struct EditPlan {
@@ -52,6 +52,10 @@ struct EditPlan {
   // result[k][negative] and the field for k significant digits, the digit
   // positions holding anything (they are overwritten).
   int8_t result[kPlanDigitsMax + 1][2];
+  // fill[k][negative]: byte j of the two words (low word first) is the
+  // field's byte at pos[j] for j >= k, 0 below k; so every record stores
+  // the same positions, digits or not.
+  uint64_t fill[kPlanDigitsMax + 1][2][2];
   char field[kPlanDigitsMax + 1][2][kPlanMaskMax];
 };
 
