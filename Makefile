@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test sanitize fuzz bench clean
+.PHONY: all build demo test sanitize fuzz bench bench-cycle clean
 
 all: build
 
@@ -31,6 +31,10 @@ fuzz:
 
 bench: build
 	bash bench/run.sh $(BUILD)/bin
+
+# Instructions a record under callgrind against the cycle budgets (not in CI).
+bench-cycle:
+	bash bench/cycle.sh
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
