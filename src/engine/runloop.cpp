@@ -10,6 +10,7 @@
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
 #include "engine/resolve.h"
+#include "engine/steps.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
 #include "model/cmw.h"
@@ -265,8 +266,32 @@ int runProgram() {
     runMode -= 1;
     if (runMode != kModeEnding) logicerr(22001);
   }
+  prepareSteps();
   while (program.current != nullptr) {
     StatementNode* s = program.current;
+    // A node of a shape prepared at run start runs its step; a step whose
+    // case is not the plain one leaves the node to the general path below.
+    if (const Step* st = stepFor(s)) {
+      switch (st->kind) {
+        case StepKind::Read:
+          if (runReadStep(s)) continue;
+          break;
+        case StepKind::Write:
+          if (runWriteStep(s, st)) continue;
+          break;
+        case StepKind::Compare:
+          if (runCompareStep(s, st)) continue;
+          break;
+        case StepKind::End:
+          if (runMode == kModeNormal) {
+            program.current = program.firstExec;
+            continue;
+          }
+          break;
+        case StepKind::None:
+          break;
+      }
+    }
     if (isCondition(s)) {
       evalCondition();
     } else if (isStatement(s)) {
