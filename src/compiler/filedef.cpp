@@ -4,11 +4,13 @@
 
 #include "compiler/cursor.h"
 #include "compiler/filename.h"
+#include "compiler/keyform.h"
 #include "compiler/operand.h"
 #include "compiler/options.h"
 #include "compiler/statement.h"
 #include "core/logicerr.h"
 #include "core/storage.h"
+#include "fio/dirsvc.h"
 #include "fio/ffc.h"
 #include "model/cmw.h"
 #include "model/errors.h"
@@ -68,16 +70,11 @@ constexpr std::string_view kDevices =
     "2311,2314,2319,3330,3330M11,3340,3350,3310,3370,9335,FBA,3375,3380,3390,9345,9336,3540,"
     "DISKETTE,DKT,TAPE";
 
-// Kinds and keyed/addressed reads that are recognised but not served yet:
-// directories (DIRECTORY, DIR, DIRDATA) and every key, RBA and record-number
-// form of READ. They are refused with error 1 until their support lands.
-constexpr std::string_view kDirectoryKinds = "DIRECTORY,DCTY,DIR,DIRDATA,DIRD,DD";
-constexpr std::string_view kKeyedReads =
-    "KEY,KEQ,START,STARTKEY,STARTKGE,STARTKEQ,KGE,RBA,STARTRBA,STARTREC,STARTISN,REC,ISN";
 
 struct KindWord {
   std::string_view aliases;
   uint8_t kind;
+  uint8_t dirflags = 0;
 };
 constexpr KindWord kKinds[] = {
     {"INDEXED,ISAM,IX,IS", kKindIndexed},
@@ -85,22 +82,29 @@ constexpr KindWord kKinds[] = {
     {"DL1,DLI,DL/1,DL/I,IMS", kKindDl1},
     {"ADABAS,ADA", kKindAdabas},
     {"VTOC", kKindVtoc},
+    {"DIRECTORY,DCTY,DIR", kKindDir},
+    {"DIRDATA,DIRD,DD", kKindDir, kDfDirData},
 };
-static_assert(sizeof kKinds / sizeof kKinds[0] == 5);
+static_assert(sizeof kKinds / sizeof kKinds[0] == 7);
 
 void readFileKind(ffc* f) {
-  if (findKeyword(kDirectoryKinds) != nullptr) {
-    errnote(1);
-    return;
-  }
   for (const KindWord& k : kKinds) {
     if (findKeyword(k.aliases) == nullptr) continue;
+    if (k.dirflags != 0) {
+      // DIRDATA: each entry's records follow its DIR record, much as
+      // concatenated files follow each other.
+      f->dirflags |= k.dirflags;
+      compilerState.catMark = true;
+    }
     if (f->kind == kKindFile)
       f->kind = k.kind;
     else if (f->kind != k.kind)
       errnote(118);
-    return;
+    break;
   }
+  if (f->kind != kKindDir) return;
+  if (f->diropts == 0) f->diropts = kDirDefaultSelection;
+  readDirOptions(f);
 }
 
 void readDeviceAndTape(ffc* f) {
@@ -318,8 +322,7 @@ void readStatementOperands(StatementNode* n, unsigned char op, ffc* f) {
       f->direction |= kDirFwd;
     }
   }
-  if (op < kOpOpen && (f->opentype & kOpenInput) != 0 && findKeyword(kKeyedReads) != nullptr)
-    errnote(1);
+  if (op < kOpOpen && (f->opentype & kOpenInput) != 0) readKeyedForm(n, f);
 }
 
 void readBlockSize(ffc* f) {

@@ -5,8 +5,9 @@
 // fields of the statement, chooses the primary input and checks WORKLEN.
 // The verb table decides the opcode before calling in; resolution completes
 // the defaults later and opens the files.
-// Directory kinds and keyed/addressed reads are recognised and refused with
-// error 1 until their support lands; so are INSERT and DELETE.
+// Directory kinds are recognised and refused with error 1 until their
+// support lands; so are INSERT and DELETE. The keyed and addressed forms of
+// READ are readKeyedForm's.
 #pragma once
 #include <cstdint>
 

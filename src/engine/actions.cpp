@@ -65,7 +65,7 @@ ExecResult doFlag() {
   auto* f = static_cast<ffc*>(s->file);
   if (f == nullptr) logicerr(27011);  // resolution gives every FLAG a file
   f->dirflags |= kDfScan02;
-  if (s->subcode == kFlagEod) f->dirflags |= 0x08;
+  if (s->subcode == kFlagEod) f->dirflags |= kDfEndOfDirectory;
   return ExecResult::Done;
 }
 

@@ -5,7 +5,9 @@
 #include "compiler/filename.h"
 #include "compiler/options.h"
 #include "core/logicerr.h"
+#include "engine/keyread.h"
 #include "engine/lendisp.h"
+#include "fio/dirsvc.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
 #include "listing/listing.h"
@@ -50,19 +52,9 @@ ExecResult readRecord(StatementNode* s, ffc* f, fcb* run) {
     areaSize = resolved.length;
   }
   int code = kFioRead;
-  // Reads by byte address or record number need the field conversion into
-  // the file's address; the compiler refuses them, so none reaches here.
-  if ((s->rflags & (kRfRba | kRfRecNo)) != 0) logicerr(26002);
-  if ((s->flags & kNfKeyGe) != 0 || (s->cflags & kCfKeyEqual) != 0) {
-    code = (s->flags & kNfKeyGe) != 0 ? kFioReadKge : kFioReadKey;
-    if (s->op2 == nullptr || lendisp(s->op2) == nullptr) return ioFail(545);
-    f->keyarg = resolved.address;
-    f->keyarglen = resolved.length;
-    // A START positions once; later executions read on sequentially.
-    if ((s->flags & kNfStartPos) != 0) {
-      s->flags &= uint8_t(~kNfKeyGe);
-      s->cflags &= uint8_t(~kCfKeyEqual);
-    }
+  if (keyedRead(s)) {
+    code = keyedRequest(s, f);
+    if (code == 0) return ExecResult::Failed;  // the error is noted
   }
 
   unsigned char* rec = kelfio(run, code, area, areaSize);
@@ -77,9 +69,17 @@ ExecResult readRecord(StatementNode* s, ffc* f, fcb* run) {
   if (rec == nullptr) {
     if (run->msg[0] != 'K') return ioFail(537);
     if ((s->flags & kNfStartPos) != 0) return ioFail(544);
+    bool counted = false;
     if (unsigned char rc = optRcKeyNotFound(); rc != 0) {
       rcraise(rc);
       ++s->failCount;
+      counted = true;
+    }
+    // A master file that is missing (or empty) fails the READ as a
+    // sequential read of it would.
+    if ((f->status & kStNotFound) != 0) {
+      if (!counted) ++s->failCount;
+      rcraise(8);
     }
     f->reclen = kNotFoundLen;
     if (area != nullptr && areaSize >= kNotFoundLen) {
@@ -99,6 +99,10 @@ ExecResult readRecord(StatementNode* s, ffc* f, fcb* run) {
   // one elsewhere is only as long as itself.
   int32_t size = f->reclen;
   if (inWorkArea && workLen > size) size = workLen;
+  // A DIRDATA file shows the entry whose data it is reading.
+  if (f->kind == kKindDir && (f->dirflags & kDfDirData) != 0) {
+    if (ffc* e = direntry(f); e != nullptr) lst.shownFile = e;
+  }
   if ((f->rdwopts & kRoPrimary) != 0 && lst.shownFile != nullptr)
     rsSetBE(kRsUxincnt, lst.shownFile->reccount);
   if (inWorkArea && runNative.workArea != nullptr)
@@ -135,8 +139,15 @@ ExecResult writeRecord(StatementNode* s, ffc* f, fcb* run) {
     }
     code = kFioWrite;
   } else {
-    // Directory entries are not served yet, so no directory can be updated.
-    if (f->kind == kKindDir) return ioFail(565);
+    // A directory can only be updated on an entry's data record, and the
+    // record goes back into that entry's file.
+    if (f->kind == kKindDir) {
+      if ((f->dirflags & kDfDirData) == 0 || (f->dirflags & kDfScan04) != 0 || direntry(f) == nullptr)
+        return ioFail(565);
+      int32_t n = len < f->reclen ? len : f->reclen;
+      if (dirupdate(run, f, addr, n) == nullptr) return ioFail(538);
+      return ExecResult::Done;
+    }
     code = kFioUpdate;
   }
   // The rewrite takes the record's length, but never more bytes than the

@@ -1,11 +1,13 @@
 #include "engine/lendisp.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/logicerr.h"
 #include "core/storage.h"
 #include "engine/ioexec.h"
+#include "fio/dirsvc.h"
 #include "fio/ffc.h"
 #include "listing/listing.h"
 #include "model/cmw.h"
@@ -13,6 +15,7 @@
 #include "model/fieldref.h"
 #include "model/job.h"
 #include "model/node.h"
+#include "platform/paths.h"
 
 namespace rsf {
 
@@ -97,38 +100,22 @@ unsigned char* dsnArea() {
   return a;
 }
 
-// The 31-character volume label of the current file's drive: RSF_LABEL_X
-// when set (without its first '.'), "UNC" for a share, else "no label",
-// blank-padded.
+// The 31-character volume label of the current file's drive, through the
+// run's volume records. A file named without a path (a standard stream) is
+// on the current drive; one without any name has no label.
 unsigned char* volumeArea() {
-  static unsigned char label[32];
   const ffc* f = currentFile();
-  if (f == nullptr) return nullptr;
+  if (f == nullptr || runNative.runFcb == nullptr) return nullptr;
   const char* path = ((f->fileopts & kFoDsnName) != 0 && f->dsn != nullptr) ? f->dsn : f->pth;
   if (path == nullptr || (path[0] == '\0' && f->name[0] == '\0')) return nullptr;
-  std::memset(label, ' ', 31);
-  label[31] = '\0';
-  const char* text = "no label";
-  if ((path[0] == '\\' && path[1] == '\\')) {
-    text = "UNC";
-  } else {
-    char drive = (path[0] != '\0' && path[1] == ':') ? path[0] : 'C';
-    char var[] = "RSF_LABEL_X";
-    var[10] = char(drive >= 'a' && drive <= 'z' ? drive - 32 : drive);
-    const char* env = std::getenv(var);
-    if (env != nullptr && env[0] != '\0') text = env;
-  }
-  // The label keeps its text without its first '.'.
-  std::size_t n = 0;
-  bool dotDropped = false;
-  for (const char* c = text; *c != '\0' && n < 31; ++c) {
-    if (*c == '.' && !dotDropped) {
-      dotDropped = true;
-      continue;
-    }
-    label[n++] = static_cast<unsigned char>(*c);
-  }
-  return label;
+  const char here[3] = {currentDrive(), ':', '\0'};
+  // A path on a drive ("X:", or a drive list "DE:" whose first drive is
+  // meant) or a share; anything else lies on the current drive.
+  std::size_t letters = 0;
+  while (std::isalpha(static_cast<unsigned char>(path[letters]))) ++letters;
+  bool placed = (path[0] == '\\' && path[1] == '\\') || (letters > 0 && path[letters] == ':');
+  const char* label = volumeLabelOf(runNative.runFcb, placed ? path : here);
+  return reinterpret_cast<unsigned char*>(const_cast<char*>(label));
 }
 
 unsigned char* rbaArea() {
@@ -222,6 +209,10 @@ int64_t positionOf(const FieldRef* t) {
     case kPosInCount: {
       const StatementNode* n = program.current;
       f = n != nullptr ? static_cast<ffc*>(n->file) : nullptr;
+      // A DIRDATA file counts the records of the entry it is reading.
+      if (f != nullptr && f->kind == kKindDir && (f->dirflags & kDfDirData) != 0) {
+        if (const ffc* e = direntry(f); e != nullptr) return e->reccount;
+      }
       return f != nullptr ? f->reccount : 0;
     }
     case kPosRc:

@@ -96,7 +96,8 @@ constexpr uint8_t kRfTab = 0x01;  // the current record holds a TAB character
 
 // --- `dirflags` -----------------------------------------------------------
 constexpr uint8_t kDfScan02 = 0x02;  // DIRDATA: the entry's data is finished
-constexpr uint8_t kDfScan04 = 0x04;  // DIRDATA: scan state
+constexpr uint8_t kDfScan04 = 0x04;  // the record just read is a directory entry's DIR record
+constexpr uint8_t kDfEndOfDirectory = 0x08;  // FLAG EOD: no more entries are read
 constexpr uint8_t kDfScan10 = 0x10;  // DIRDATA: reading an entry's data
 constexpr uint8_t kDfDirData = 0x20;
 constexpr uint8_t kDfEntry = 0x40;   // this ffc belongs to a directory entry

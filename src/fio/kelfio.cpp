@@ -6,6 +6,8 @@
 
 #include "core/logicerr.h"
 #include "core/storage.h"
+#include "fio/dirsvc.h"
+#include "fio/keyed.h"
 #include "fio/recfmt.h"
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -215,7 +217,10 @@ unsigned char* openFileReq(fcb* f) {
     c->handle = c->fh.get();
     // A file only read or only written is gathered into large transfers;
     // one updated in place is served block by block.
-    if (mode != OpenMode::ReadWrite) c->fh.gather(mode != OpenMode::Read);
+    // A file read by key or address jumps about: a read-ahead would be
+    // thrown away at every jump.
+    const bool jumps = (c->accessopts & (kAoKey | kAoRba | kAoRec)) != 0;
+    if (mode != OpenMode::ReadWrite && !jumps) c->fh.gather(mode != OpenMode::Read);
     if ((c->opentype & (kOpenInput | kOpenUpdate)) && !(c->dirflags & kDfEntry)) {
       int64_t size = fileSize(c->handle);
       if (size < 0) size = 0;
@@ -257,6 +262,9 @@ unsigned char* fioclose(fcb* f) {
     c->handle = -2;
   }
   c->status = uint8_t((c->status & ~kStOpen) | kStClosed);
+  // A reopened file may differ (its name may come from a field): its index
+  // is read afresh.
+  ixfree(c);
   if (!(c->dirflags & kDfEntry)) {
     kelgfree(c->buf, "ffbf");
     c->bufsize = 0;
@@ -278,7 +286,12 @@ unsigned char* kelfio(fcb* f, int code, unsigned char* area, int32_t areaSize) {
   if (!(c->status & kStOpen)) {
     if (openFileReq(f) == nullptr) return nullptr;
   }
-  if (c->kind == kKindDir) return fail(f, kMsgNotServed);
+  if (c->kind == kKindDir) {
+    // A directory yields its listing (and a DIRDATA file its entries' data);
+    // it has no records to address, rewrite or append.
+    if (code == kFioRead) return dirfileread(f, area, areaSize);
+    return fail(f, kMsgNotServed);
+  }
   if (c->buf == nullptr) {
     // Open without a buffer: the dummy file. Reads end at once, writes go
     // nowhere.
@@ -294,11 +307,7 @@ unsigned char* kelfio(fcb* f, int code, unsigned char* area, int32_t areaSize) {
     case kFioReadKey:
     case kFioReadKge:
     case kFioReadRba:
-      if (c->status & kStNotFound) {
-        fionotfound(f);
-        return nullptr;
-      }
-      return fail(f, kMsgNotServed);
+      return fiokeyread(f, code, area, areaSize);
     case kFioUpdate:
       return fioupdate(f, area);
     case kFioWrite:

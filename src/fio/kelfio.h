@@ -4,8 +4,8 @@
 // refill, flush, reposition, record address, and the one-line error report
 // ("kelfio: <message>  (Input) F="<name>"" on standard output). The record
 // formats (reading, writing and rewriting records) are the record-format
-// module's; keyed positioning and directory files are not served yet and
-// their requests answer with a report.
+// module's, keyed and addressed reads (requests 4-6) the keyed module's,
+// directory files the directory service's.
 //
 // Every message a request reports is one of the static texts below; it stays
 // in the fcb's and the ffc's `msg` after the request returns null. The only

@@ -7,6 +7,7 @@
 #include "core/storage.h"
 #include "fio/inbuffer.h"
 #include "fio/kelfio.h"
+#include "fio/keyed.h"
 #include "platform/file.h"
 
 namespace rsf {
@@ -31,10 +32,8 @@ unsigned char* fail(fcb* f, const char* msg) {
 
 bool isVFamily(const ffc* c) { return c->recfm == kRecfmV || c->recfm == kRecfmV2 || c->recfm == kRecfmMfv; }
 
-// Whether the word at p (avail bytes readable from p) is a valid RDW; its
-// length (which may be below 4: the caller refuses those) or 0. A word longer
-// than lrecl passes only as a BDW: no block open, not longer than blksize,
-// and followed by a valid RDW not longer than lrecl.
+}  // namespace
+
 int32_t rdwcheck(const ffc* c, const unsigned char* p, int32_t avail) {
   if (avail < 4 || p[2] != 0 || p[3] != 0) return 0;
   int32_t n = be16(p);
@@ -47,6 +46,8 @@ int32_t rdwcheck(const ffc* c, const unsigned char* p, int32_t avail) {
   if (m < 4 || m > c->lrecl || int64_t(m) < int64_t(c->keypos) + c->keylen) return 0;
   return n;
 }
+
+namespace {
 
 // End of data: with FILL, the caller's area loses the previous record.
 unsigned char* endOfData(ffc* c, unsigned char* area, int32_t areaSize, int32_t prevlen) {
@@ -308,11 +309,11 @@ unsigned char* fioread(fcb* f, unsigned char* area, int32_t areaSize) {
       int32_t pad = 0;
       int32_t avail = rem;
       if (c->recfm == kRecfmV) {
-        // A pending reposition comes only from keyed access, whose boundary
-        // search is not served; no request leaves one behind.
+        // After a jump into the file the next record boundary is found
+        // first; the read then starts afresh from it.
         if (c->keyflags & kKfReposition) {
-          c->keyflags &= uint8_t(~kKfReposition);
-          c->bdwlen = 0;
+          if (fiovsync(f) == 0) return nullptr;
+          continue;
         }
         int32_t w = rdwcheck(c, cur, avail);
         if (w < 4) return fail(f, kMsgBadRdw);

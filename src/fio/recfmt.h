@@ -33,6 +33,12 @@ unsigned char* fioupdate(fcb* f, unsigned char* area);
 int32_t tabexpand(unsigned char* dst, int32_t size, const unsigned char* src, int32_t length,
                   unsigned char tab, int32_t interval);
 
+// Whether the 4-byte word at p (avail bytes readable from p) is a valid RDW
+// of c: its length (which may be below 4; callers refuse those), else 0. A
+// word longer than lrecl passes only as a BDW: no block open, not longer than
+// blksize, and followed by a valid RDW not longer than lrecl.
+int32_t rdwcheck(const ffc* c, const unsigned char* p, int32_t avail);
+
 // Fills the 128-byte MFV file header for c from the current local time.
 void mfvheader(const ffc* c, unsigned char* hdr);
 

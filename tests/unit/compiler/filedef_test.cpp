@@ -168,12 +168,10 @@ TEST_F(FileDefs, KeywordErrors) {
       {{"READ X INDEXED"}, 64},
       {{"READ X INDEXED KEYLEN 4", "CLOSE X VSAM"}, 118},
       {{"READ X VSAM BWD", "READ X VSAM"}, 132},
+      {{"READ X DIR SORT Q"}, 166},
+      {{"READ X", "READ X DIR"}, 0},
+      {{"READ X INDEXED KEYLEN 4", "READ X DIR"}, 118},
       // Not served yet: refused when compiled.
-      {{"READ DIR1 DIR SUB 2 SORT N"}, 1},
-      {{"READ X DIRDATA"}, 1},
-      {{"READ X KEYPOS 5 KEYLEN 8 KEY 'ABC'"}, 1},
-      {{"READ X STARTRBA 100"}, 1},
-      {{"READ X REC 5"}, 1},
       {{"INSERT X"}, 1},
       {{"DELETE X"}, 1},
   };
@@ -238,6 +236,33 @@ TEST_F(FileDefs, PrimaryInputAndWorkLen) {
     SCOPED_TRACE(c.stmt);
     SetUp();
     EXPECT_EQ(c.error, compileText(c.stmt).error);
+  }
+}
+
+TEST_F(FileDefs, DirectoryFiles) {
+  struct Case {
+    const char* stmt;
+    uint8_t dirflags;
+    int32_t sort;
+    int32_t depth;
+  };
+  const Case cases[] = {
+      {"READ DIR1 DIR SUB 2 SORT N", 0, 'N', 2},
+      {"READ DIR1 DIRECTORY SUBDIR", 0, 0, 256},  // SUB without a number: no limit
+      {"READ DIR1 DD NOSUB SORT=NO", kDfDirData, 0, 0},
+      {"READ DIR1 DIRDATA SORTDIR D", kDfDirData, 'D', 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stmt);
+    SetUp();
+    ASSERT_EQ(0, compileText(c.stmt).error);
+    ffc* f = firstFile();
+    EXPECT_EQ(kKindDir, f->kind);
+    EXPECT_EQ(0x01210000u, f->diropts);  // plain, archived and read-only files
+    EXPECT_EQ(c.dirflags, f->dirflags);
+    EXPECT_EQ(c.sort, f->dirsort);
+    EXPECT_EQ(c.depth, f->dirdepth);
+    EXPECT_EQ(c.dirflags != 0, compilerState.catMark);
   }
 }
 

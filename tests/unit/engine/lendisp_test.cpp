@@ -181,15 +181,21 @@ TEST_F(Lendisp, ValuesLiteralsAndSystemAreas) {
   ASSERT_NE(nullptr, a);
   EXPECT_EQ(0, std::memcmp(a, "INFILE  ", 8));
 
-  // The volume label of the file's drive, and the low bytes of its size.
+  // The volume label of the file's drive, read when the run first meets
+  // the drive and kept to its end; and the low bytes of the file's size.
   FieldRef* vol = field(1, 31);
   vol->posKind = kPosVolid;
   vol->posValue = 0;
   unsetenv("RSF_LABEL_C");
+  runNative.runFcb->vollist = nullptr;  // a run that has not met drive C yet
   a = lendisp(vol);
   ASSERT_NE(nullptr, a);
   EXPECT_EQ("no label" + std::string(23, ' '), std::string(reinterpret_cast<char*>(a), 31));
   setenv("RSF_LABEL_C", "WORK.DISK", 1);
+  a = lendisp(vol);
+  ASSERT_NE(nullptr, a);
+  EXPECT_EQ("no label" + std::string(23, ' '), std::string(reinterpret_cast<char*>(a), 31));
+  runNative.runFcb->vollist = nullptr;
   a = lendisp(vol);
   ASSERT_NE(nullptr, a);
   EXPECT_EQ("WORKDISK" + std::string(23, ' '), std::string(reinterpret_cast<char*>(a), 31));

@@ -176,16 +176,6 @@ TEST(FioRequest, OpenFailedForOutput) {
   EXPECT_TRUE(fl.c->status & kStOpenFailed);
 }
 
-TEST(FioRequest, KeyedAndDirectoryRequestsAreRefused) {
-  File fl(put("keyed.dat", std::string(20, 'k')), kRecfmF, kOpenInput, 10);
-  testing::internal::CaptureStdout();
-  for (int code : {kFioReadKey, kFioReadKge, kFioReadRba}) {
-    EXPECT_EQ(nullptr, fl.req(code));
-    EXPECT_STREQ(kMsgNotServed, fl.f->msg);
-  }
-  testing::internal::GetCapturedStdout();
-}
-
 TEST(FioRequest, WriteFailures) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   File fl("/dev/full", kRecfmF, kOpenOutput, 10, 20);
