@@ -193,8 +193,9 @@ bool endOfFile(StatementNode* s) {
 }
 
 // Runs statement s (kind 1-3) with its TIMES and STOPAFT rules and acts on
-// the executor's result.
-void dispatch(StatementNode* s) {
+// the executor's result. A READ or WRITE step st runs in place of the I/O
+// executor.
+void dispatch(StatementNode* s, const Step* st) {
   if (s->times > 0) {
     s->timesLeft = s->times;
     s->flags |= kNfTimesActive;
@@ -209,13 +210,20 @@ void dispatch(StatementNode* s) {
       if (retireNode(s) == 0) runMode = kModeEnding;
     }
     const int32_t failedBefore = s->failCount;
-    // The table's two executors, called directly.
-    ExecResult r = s->opcode < kOpFirstAction ? ioExecute() : actionExecute();
+    // The table's two executors, called directly; a prepared step stands
+    // for the I/O executor.
+    ExecResult r;
+    if (st != nullptr) {
+      r = st->kind == StepKind::Read ? runReadStep(s) : runWriteStep(s, st);
+    } else {
+      r = s->opcode < kOpFirstAction ? ioExecute() : actionExecute();
+    }
     // RETURN makes its GOSUB the current statement.
     StatementNode* c = program.current;
     switch (r) {
       case ExecResult::Done:
         if ((c->flags & kNfTimesActive) && --c->timesLeft > 0) {
+          if (c != s) st = nullptr;
           s = c;
           continue;
         }
@@ -271,31 +279,22 @@ int runProgram() {
     StatementNode* s = program.current;
     // A node of a shape prepared at run start runs its step; a step whose
     // case is not the plain one leaves the node to the general path below.
-    if (const Step* st = stepFor(s)) {
-      switch (st->kind) {
-        case StepKind::Read:
-          if (runReadStep(s)) continue;
-          break;
-        case StepKind::Write:
-          if (runWriteStep(s, st)) continue;
-          break;
-        case StepKind::Compare:
-          if (runCompareStep(s, st)) continue;
-          break;
-        case StepKind::End:
-          if (runMode == kModeNormal) {
-            program.current = program.firstExec;
-            continue;
-          }
-          break;
-        case StepKind::None:
-          break;
-      }
+    const Step* st = stepFor(s);
+    const StepKind step = st != nullptr ? st->kind : StepKind::None;
+    if (step == StepKind::Read) {
+      if (runPlainRead(s)) continue;
+    } else if (step == StepKind::Write) {
+      if (runPlainWrite(s, st)) continue;
+    } else if (step == StepKind::Compare) {
+      if (runCompareStep(s, st)) continue;
+    } else if (step == StepKind::End && runMode == kModeNormal) {
+      program.current = program.firstExec;
+      continue;
     }
     if (isCondition(s)) {
       evalCondition();
     } else if (isStatement(s)) {
-      dispatch(s);
+      dispatch(s, step == StepKind::Read || step == StepKind::Write ? st : nullptr);
     } else if (runMode == kModeNormal) {
       program.current = program.firstExec;
     } else if (runMode == kModeSuspended) {

@@ -114,8 +114,9 @@ Step makeStep(const StatementNode* n) {
   }
   if (len != b->lenValue || len < 1) return st;
   if (pointers.values == nullptr || pointers.count <= kPtrDiff) return st;
+  static constexpr uint8_t kHolds[kCondLast + 1] = {0, 0b010, 0b001, 0b100, 0b101, 0b110, 0b011};
   st.kind = StepKind::Compare;
-  st.cond = n->opcode;
+  st.cond = kHolds[n->opcode];
   st.pos = a->posValue;
   st.len = len;
   st.lit = b->address;
@@ -199,46 +200,53 @@ void prepareSteps() {
   }
 }
 
-// The plain sequential READ: the next record lies in the buffer, no work
-// area, the file's name is not taken from a field. Repeats ioExecute's
-// READ and the run loop's Done handling for that case.
-bool runReadStep(StatementNode* s) {
-  if (s->times > 0 || runMode == kModeSuspended || (s->stopAft > 0 && s->execCount + 1 >= s->stopAft)) return false;
+ExecResult runReadStep(StatementNode* s) {
   ffc* f = static_cast<ffc*>(s->file);
   fcb* run = runNative.runFcb;
   if (f == nullptr || run == nullptr || (f->fileopts & kFoDsnName) != 0 || rsGetNative(kRsWorkLen) != 0)
-    return false;
-  unsigned char* rec = fioReadInBuffer(run, f);
-  if (rec == nullptr) return false;
-  s->execCount += 1;
+    return ioExecute();
+  // What the executor sets before it asks for the record; the general path
+  // sets the same again when it takes over.
+  io.currentInput = f;
   run->curffc = f;
   f->curlrecl = currentRecordLength;
   lst.shownFile = f;
-  io.currentInput = f;
-  setRecordLength(f->reclen);
+  bool ended;
+  unsigned char* rec = fioReadInBuffer(run, &ended);
+  if (rec == nullptr) {
+    if (!ended) return ioExecute();
+    if (run->msg != nullptr) return ioFail(537);
+    setRecordLength(0);
+    if ((f->status & kStNotFound) != 0) {
+      ++s->failCount;
+      rcraise(8);
+    }
+    return ExecResult::EndOfFile;
+  }
+  const int32_t n = f->reclen;
+  setRecordLength(n);
   if ((f->rdwopts & kRoPrimary) != 0) rsSetBE(kRsUxincnt, f->reccount);
-  setRecordArea(rec, f->reclen);
-  s->flags &= static_cast<unsigned char>(~kNfTimesActive);
-  program.current = s->nextTrue;
-  return true;
+  setRecordArea(rec, n);
+  return ExecResult::Done;
 }
 
-// The plain WRITE: a field at a constant position inside the record area,
-// no descriptor skip, no work area, and the record fits in the buffer.
-bool runWriteStep(StatementNode* s, const Step* st) {
-  if (s->times > 0 || runMode == kModeSuspended || (s->stopAft > 0 && s->execCount + 1 >= s->stopAft)) return false;
+ExecResult runWriteStep(StatementNode* s, const Step* st) {
   ffc* f = static_cast<ffc*>(s->file);
   fcb* run = runNative.runFcb;
   if (f == nullptr || run == nullptr || (f->fileopts & kFoDsnName) != 0 || descriptorSkip != 0 ||
       rsGetNative(kRsWorkLen) != 0)
-    return false;
+    return ioExecute();
   const int64_t len = st->lenIsRecord ? int64_t(currentRecordLength) + st->len : st->len;
   const int64_t p = st->pos;
-  if (len < 0 || int64_t(rsGetNative(kRsRecordAreaSize)) - p < len) return false;
+  if (len < 0 || int64_t(rsGetNative(kRsRecordAreaSize)) - p < len) return ioExecute();
   unsigned char* addr = runNative.recordAddr + p;
-  if (fioWriteInBuffer(run, f, addr, int32_t(len)) == nullptr) return false;
-  s->execCount += 1;
+  ffc* const before = run->curffc;
   run->curffc = f;
+  bool failed;
+  if (fioWriteInBuffer(run, addr, int32_t(len), true, &failed) == nullptr && !failed) {
+    run->curffc = before;
+    return ioExecute();
+  }
   FieldRef* from = s->op4;
   from->posFlags &= ~kFrAbsolute;
   from->address = addr;
@@ -247,10 +255,79 @@ bool runWriteStep(StatementNode* s, const Step* st) {
   resolved.length = int32_t(len);
   resolved.position = int32_t(p + 1);
   resolved.requested = int32_t(len);
+  if (failed) {
+    // A failed statement keeps its file as the current one, so that the
+    // end of the run names it.
+    io.currentInput = f;
+    return ioFail(538);
+  }
   if ((f->rdwopts & kRoTruncated) != 0) {
     rcraise(5);
     f->rdwopts &= uint8_t(~kRoTruncated);
   }
+  return ExecResult::Done;
+}
+
+// Whether the dispatch would only count s and run its executor: no TIMES,
+// no STOPAFT limit reached now, not suspended.
+inline bool plainRun(const StatementNode* s) {
+  return s->times <= 0 && runMode != kModeSuspended && (s->stopAft <= 0 || s->execCount + 1 < s->stopAft);
+}
+
+bool runPlainRead(StatementNode* s) {
+  if (!plainRun(s)) return false;
+  ffc* f = static_cast<ffc*>(s->file);
+  fcb* run = runNative.runFcb;
+  if (f == nullptr || run == nullptr || (f->fileopts & kFoDsnName) != 0 || rsGetNative(kRsWorkLen) != 0)
+    return false;
+  ffc* const before = run->curffc;
+  run->curffc = f;
+  Cut why;
+  unsigned char* rec = fioCut(run, f, &why);
+  if (rec == nullptr) {
+    run->curffc = before;
+    return false;
+  }
+  s->execCount += 1;
+  io.currentInput = f;
+  f->curlrecl = currentRecordLength;
+  lst.shownFile = f;
+  const int32_t n = f->reclen;
+  setRecordLength(n);
+  if ((f->rdwopts & kRoPrimary) != 0) rsSetBE(kRsUxincnt, f->reccount);
+  setRecordArea(rec, n);
+  s->flags &= static_cast<unsigned char>(~kNfTimesActive);
+  program.current = s->nextTrue;
+  return true;
+}
+
+bool runPlainWrite(StatementNode* s, const Step* st) {
+  if (!plainRun(s)) return false;
+  ffc* f = static_cast<ffc*>(s->file);
+  fcb* run = runNative.runFcb;
+  if (f == nullptr || run == nullptr || (f->fileopts & kFoDsnName) != 0 || descriptorSkip != 0 ||
+      rsGetNative(kRsWorkLen) != 0 || (f->rdwopts & kRoTruncated) != 0)
+    return false;
+  const int64_t len = st->lenIsRecord ? int64_t(currentRecordLength) + st->len : st->len;
+  const int64_t p = st->pos;
+  if (len < 0 || int64_t(rsGetNative(kRsRecordAreaSize)) - p < len) return false;
+  unsigned char* addr = runNative.recordAddr + p;
+  ffc* const before = run->curffc;
+  run->curffc = f;
+  bool failed;
+  if (fioWriteInBuffer(run, addr, int32_t(len), false, &failed) == nullptr) {
+    run->curffc = before;
+    return false;
+  }
+  s->execCount += 1;
+  FieldRef* from = s->op4;
+  from->posFlags &= ~kFrAbsolute;
+  from->address = addr;
+  from->length = int32_t(len);
+  resolved.address = addr;
+  resolved.length = int32_t(len);
+  resolved.position = int32_t(p + 1);
+  resolved.requested = int32_t(len);
   s->flags &= static_cast<unsigned char>(~kNfTimesActive);
   program.current = s->nextTrue;
   return true;
@@ -278,15 +355,10 @@ bool runCompareStep(StatementNode* s, const Step* st) {
     pointers.values[kPtrDiff] = 0;
     pointers.states[kPtrDiff] = kPtrUnset;
   }
-  bool holds;
-  switch (st->cond) {
-    case 1: holds = diff == 0; break;  // EQ
-    case 2: holds = diff < 0; break;   // LT
-    case 3: holds = diff > 0; break;   // GT
-    case 4: holds = diff != 0; break;  // NE
-    case 5: holds = diff >= 0; break;  // GE
-    default: holds = diff <= 0; break; // LE
-  }
+  // The condition's codes as the differences it holds for: bit 0 below,
+  // bit 1 equal, bit 2 above.
+  const int which = diff < 0 ? 0 : diff == 0 ? 1 : 2;
+  const bool holds = ((st->cond >> which) & 1) != 0;
   program.current = holds ? s->nextTrue : (runMode == kModeSuspended ? s->nextAlt : s->nextFalse);
   return true;
 }

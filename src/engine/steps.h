@@ -20,6 +20,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/runloop.h"
 #include "model/node.h"
 
 namespace rsf {
@@ -29,7 +30,7 @@ enum class StepKind : uint8_t { None = 0, End, Read, Write, Compare };
 struct Step {
   const StatementNode* node;  // the node this slot is for; null: empty slot
   StepKind kind;
-  uint8_t cond;               // Compare: the condition code (1-6)
+  uint8_t cond;               // Compare: bit 0 holds below, bit 1 equal, bit 2 above
   bool lenIsRecord;           // Write: the length is the record length plus len
   int32_t pos;                // Write, Compare: zero-based offset in the record area
   int32_t len;                // Write: lenValue; Compare: the length of both operands
@@ -55,11 +56,26 @@ inline const Step* stepFor(const StatementNode* n) {
   return st->node == n ? st : nullptr;
 }
 
-// Runs step st of the current node s when its case is the plain one and
-// returns true (program.current is then the next node); returns false, with
-// nothing changed, when s must take the general path.
-bool runReadStep(StatementNode* s);
-bool runWriteStep(StatementNode* s, const Step* st);
+// The executor of a READ or WRITE step: what ioExecute does for the current
+// statement s, with the same result; a case that is not the plain one is
+// handed to ioExecute itself. The run loop's dispatch runs them in place of
+// the executor, with all its rules.
+ExecResult runReadStep(StatementNode* s);
+ExecResult runWriteStep(StatementNode* s, const Step* st);
+
+// The READ or WRITE step of the current statement s when the dispatch would
+// do nothing but count s and run its executor (no TIMES, no STOPAFT limit
+// reached, not suspended) and the record needs no refill or flush: counts s,
+// does what the executor does, and makes nextTrue current, as the dispatch
+// does for a result of 0. Returns false, with nothing changed, otherwise;
+// the dispatch then runs s.
+bool runPlainRead(StatementNode* s);
+bool runPlainWrite(StatementNode* s, const Step* st);
+
+// Evaluates the comparison step st of the current condition s when both
+// operands lie inside their areas and returns true (program.current is then
+// the successor, as evalCondition would make it); returns false, with
+// nothing changed, when evalCondition must do it.
 bool runCompareStep(StatementNode* s, const Step* st);
 
 }  // namespace rsf

@@ -19,8 +19,29 @@
 #endif
 
 #include "fio/ffc.h"
+#include "fio/kelfio.h"
 
 namespace rsf {
+
+#if defined(__SSE2__)
+// Bits of the 16 bytes at p that are below 14: LF, CR and TAB are the only
+// such bytes that matter, and printable text has none.
+inline unsigned lowBytes(const unsigned char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(13)), v)));
+}
+
+// The first LF or CR among the bytes of mask (bit j: byte at + j), or -1;
+// a TAB met before it is noted in *tab when none was.
+inline int32_t lowHit(const unsigned char* p, int32_t at, unsigned mask, int32_t* tab) {
+  for (; mask != 0; mask &= mask - 1) {
+    const int32_t k = at + __builtin_ctz(mask);
+    if (p[k] == 10 || p[k] == 13) return k;
+    if (p[k] == 9 && *tab < 0) *tab = k;
+  }
+  return -1;
+}
+#endif
 
 // The first LF or CR among the n bytes at p, and the first TAB before it.
 // Returns the offset of that LF or CR, or n when there is none; *tab gets the
@@ -30,49 +51,30 @@ inline int32_t lineEndScan(const unsigned char* p, int32_t n, int32_t* tab) {
   int32_t t = -1;
   int32_t i = 0;
 #if defined(__SSE2__)
-  // LF, CR and TAB are the only bytes below 14 that matter; a byte below 14
-  // stops the vector pass and is looked at alone. Printable text has none.
-  const __m128i top = _mm_set1_epi8(13);
-  for (;;) {
-    unsigned mask;
-    int32_t at;
-    if (i + 32 <= n) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
-      const __m128i la = _mm_cmpeq_epi8(_mm_min_epu8(a, top), a);
-      const __m128i lb = _mm_cmpeq_epi8(_mm_min_epu8(b, top), b);
-      mask = unsigned(_mm_movemask_epi8(la)) | unsigned(_mm_movemask_epi8(lb)) << 16;
-      at = i;
-      i += 32;
-    } else if (i + 16 <= n) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, top), a)));
-      at = i;
-      i += 16;
-    } else if (i < n && n >= 16) {
-      // The last bytes: one load that ends at n, the bytes already seen
-      // masked off.
-      at = n - 16;
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, top), a)));
-      mask &= ~0u << (i - at);
-      i = n;
-    } else {
-      break;
-    }
-    while (mask != 0) {
-      const int32_t k = at + __builtin_ctz(mask);
-      mask &= mask - 1;
-      if (p[k] == 10 || p[k] == 13) {
-        *tab = t >= 0 ? t : k;
-        return k;
+  if (n >= 16) {
+    for (; i + 32 <= n; i += 32) {
+      const unsigned m = lowBytes(p + i) | lowBytes(p + i + 16) << 16;
+      if (m != 0) {
+        if (const int32_t k = lowHit(p, i, m, &t); k >= 0) {
+          *tab = t >= 0 ? t : k;
+          return k;
+        }
       }
-      if (p[k] == 9 && t < 0) t = k;
     }
-    if (i >= n) {
-      *tab = t >= 0 ? t : n;
-      return n;
+    for (; i < n; i += 16) {
+      // The last load ends at n; the bytes it shares with the one before
+      // are masked off.
+      const int32_t at = i + 16 <= n ? i : n - 16;
+      const unsigned m = lowBytes(p + at) & (~0u << (i - at));
+      if (m != 0) {
+        if (const int32_t k = lowHit(p, at, m, &t); k >= 0) {
+          *tab = t >= 0 ? t : k;
+          return k;
+        }
+      }
     }
+    *tab = t >= 0 ? t : n;
+    return n;
   }
 #endif
   for (; i < n; ++i) {
@@ -84,51 +86,62 @@ inline int32_t lineEndScan(const unsigned char* p, int32_t n, int32_t* tab) {
   return i;
 }
 
-// The next record of c, read through f, when READ (code 3, no area) would
-// cut it out of the buffer without a refill; null, with nothing changed,
-// otherwise. The record stays valid until the next request for the file.
-// The caller makes c f's current file when it gets a record.
-inline unsigned char* fioReadInBuffer(fcb* f, ffc* c) {
+// What fioCut found: the record, a refill the general request would make
+// now, or a case that is the general request's.
+enum class Cut : uint8_t { Record, Refill, General };
+
+// The next record of c for READ (code 3, no area) when it lies whole in the
+// buffer; null otherwise, with *why Refill or General and nothing changed.
+// The record stays valid until the next request for the file; the caller
+// has made c the fcb's current file.
+__attribute__((always_inline)) inline unsigned char* fioCut(fcb* f, ffc* c, Cut* why) {
+  *why = Cut::General;
   if (!(c->status & kStOpen) || c->kind != kKindFile || c->buf == nullptr || c->dirflags != 0) return nullptr;
   const int32_t rem = c->bufrem;
-  if (rem <= 1) return nullptr;  // a refill is due, or the end
   unsigned char* cur = c->buf + c->bufpos;
-  int32_t n;
-  int32_t delim;
+  int32_t n = c->lrecl;
+  int32_t delim = 0;
   if (c->recfm == kRecfmF) {
-    n = c->lrecl;
-    if (rem < n) return nullptr;
-    delim = 0;
+    if (rem <= 1 || rem < n) {
+      *why = Cut::Refill;
+      return nullptr;
+    }
   } else if (c->recfm == kRecfmU) {
     if (c->eol != nullptr || c->eollen == 0 || (c->keyflags & kKfReposition) || (c->streamflags & kSfCard))
       return nullptr;
-    const int32_t lrecl = c->lrecl;
+    if (rem <= 1) {
+      *why = Cut::Refill;
+      return nullptr;
+    }
+    const int32_t lrecl = n;
     const int64_t lim = int64_t(lrecl) + c->eollen;
     const int32_t limit = lim < rem ? int32_t(lim) : rem;
     int32_t tab;
     const int32_t k = lineEndScan(cur, limit, &tab);
-    if (k == limit) return nullptr;  // no line end in sight: a refill or a long line
     n = k;
+    if (k == limit) {
+      // A line longer than lrecl is cut there (general); otherwise the data
+      // ran out before a line end.
+      if (limit < lim) *why = Cut::Refill;
+      return nullptr;
+    }
     if (cur[k] == 10) {
       delim = 1;
     } else if (k > lrecl) {
-      delim = 0;  // a CR past the longest line only marks the cut
+      return nullptr;  // a CR past the longest line only marks the cut
     } else if (k == rem - 1) {
-      return nullptr;  // what follows the CR is not read yet
+      *why = Cut::Refill;  // what follows the CR is not read yet
+      return nullptr;
     } else {
       delim = cur[k + 1] == 10 ? 2 : 1;
     }
-    const bool split = n > lrecl;
-    if (split) {
-      n = lrecl;
-      delim = 0;
-    }
-    if (tab < n) return nullptr;  // TABs are the general request's
-    c->fileopts = split ? uint8_t(c->fileopts | kFoLineSplit) : uint8_t(c->fileopts & ~kFoLineSplit);
+    if (n > lrecl || tab < n) return nullptr;  // a line cut at lrecl; TABs
+    c->fileopts &= uint8_t(~kFoLineSplit);
     if (n > c->maxrec) c->maxrec = n;
   } else {
     return nullptr;
   }
+  *why = Cut::Record;
   f->msg = nullptr;
   c->recflags = 0;
   const int64_t addr = c->filepos - rem;
@@ -143,43 +156,79 @@ inline unsigned char* fioReadInBuffer(fcb* f, ffc* c) {
   return cur;
 }
 
-// WRITE (code 10) of n bytes at area to c, through f, when the record fits
-// in the buffer as it is; null, with nothing changed, otherwise. Sets reclen
-// to n, as the caller of the general request does; the caller makes c f's
-// current file when the record is written.
-inline unsigned char* fioWriteInBuffer(fcb* f, ffc* c, unsigned char* area, int32_t n) {
+// The next record of f->curffc for READ (code 3, no area) when it is cut
+// out of the buffer, after refills where the general request would refill.
+// Null with *ended false: the general request must serve this read, and
+// nothing has changed since the last refill, if any. Null with *ended true:
+// a refill found the end of the data (f->msg null) or failed (f->msg holds
+// the reported message), as the general request would have.
+inline unsigned char* fioReadInBuffer(fcb* f, bool* ended) {
+  ffc* c = f->curffc;
+  *ended = false;
+  for (;;) {
+    Cut why;
+    if (unsigned char* rec = fioCut(f, c, &why)) return rec;
+    // The general request refills here and starts again; at the end of
+    // the data it decides itself.
+    if (why != Cut::Refill || (c->status & kStEndOfData)) return nullptr;
+    f->msg = nullptr;
+    c->recflags = 0;
+    if (c->recfm == kRecfmU) c->fileopts &= uint8_t(~kFoLineSplit);
+    if (fiorefill(f) == nullptr) {
+      *ended = true;
+      return nullptr;
+    }
+  }
+}
+
+// WRITE (code 10) of n bytes at area to f->curffc when the record goes into
+// the buffer whole, after a flush where the general request would flush
+// (only with mayFlush; without it a flush due is left to the caller).
+// Null with *failed false: the general request must serve this write, and
+// nothing has changed. Null with *failed true: the flush failed and was
+// reported ("Write failed."), as the general request would have. Sets
+// reclen to n, as the caller of the general request does.
+inline unsigned char* fioWriteInBuffer(fcb* f, unsigned char* area, int32_t n, bool mayFlush, bool* failed) {
+  ffc* c = f->curffc;
+  *failed = false;
   if (!(c->status & kStOpen) || c->kind != kKindFile || c->buf == nullptr || c->dirflags != 0 || n < 0 ||
       area == nullptr)
     return nullptr;
-  int32_t took;
+  int32_t m = n;      // bytes of the record
+  int32_t took;       // bytes it takes in the buffer
+  int32_t el = 0;
   if (c->recfm == kRecfmF) {
-    const int32_t lrecl = c->lrecl;
-    if (c->bufpos + lrecl > c->blksize) return nullptr;  // a flush is due
-    unsigned char* dst = c->buf + c->bufpos;
-    const int32_t k = n < lrecl ? n : lrecl;  // longer records are cut, uncounted
-    std::memcpy(dst, area, size_t(k));
-    if (k < lrecl) std::memset(dst + k, c->fill, size_t(lrecl - k));
-    if (lrecl > c->maxrec) c->maxrec = lrecl;
-    took = lrecl;
+    took = c->lrecl;
+    if (m > took) m = took;  // longer records are cut, uncounted
   } else if (c->recfm == kRecfmU && c->eol != nullptr && c->eollen > 0) {
-    int32_t m = n;
     if (c->fileopts & kFoTrunc) {
       const unsigned char fill = c->fill;
       while (m > 0 && area[m - 1] == fill) --m;
     }
     if (m > c->lrecl) return nullptr;  // truncation is counted by the general request
-    const int32_t el = c->eollen;
-    if (int64_t(c->bufpos) + m + el > c->blksize) return nullptr;
-    unsigned char* dst = c->buf + c->bufpos;
-    std::memcpy(dst, area, size_t(m));
-    std::memcpy(dst + m, c->eol, size_t(el));
-    if (m > c->maxrec) c->maxrec = m;
+    el = c->eollen;
     took = m + el;
   } else {
     return nullptr;
   }
+  const bool full = int64_t(c->bufpos) + took > c->blksize;
+  if (full && !mayFlush) return nullptr;
   f->msg = nullptr;
   c->reclen = n;
+  if (full && fioflush(c) == 0) {
+    fioreport(f, kMsgWriteFailed);
+    *failed = true;
+    return nullptr;
+  }
+  unsigned char* dst = c->buf + c->bufpos;
+  std::memcpy(dst, area, size_t(m));
+  if (el == 0) {
+    if (m < took) std::memset(dst + m, c->fill, size_t(took - m));
+    if (took > c->maxrec) c->maxrec = took;
+  } else {
+    for (int32_t j = 0; j < el; ++j) dst[m + j] = static_cast<unsigned char>(c->eol[j]);
+    if (m > c->maxrec) c->maxrec = m;
+  }
   c->bufpos += took;
   c->rba = c->filepos + c->bufpos;
   c->reccount++;
