@@ -164,8 +164,8 @@ unsigned char operatorCode(std::string_view text) {
 int kindOrderCheck() {
   StatementNode* n = node();
   if (n == nullptr) return pendingError();
-  unsigned char k = n->kind;
-  unsigned char prev = compilerState.prevKind;
+  const NodeKind k = n->kind;
+  const NodeKind prev = compilerState.prevKind;
   bool bad = false;
   switch (k) {
     case kKindPlain:
@@ -253,9 +253,9 @@ int parseComparison() {
   return pendingError();
 }
 
-void parseCondition(int kind) {
+void parseCondition(NodeKind kind) {
   StatementNode* n = node();
-  n->kind = static_cast<unsigned char>(kind);
+  n->kind = kind;
   if (kind == kKindIf) {
     cmw[kLineBuf] = static_cast<unsigned char>(compilerState.spacingChar);
     compilerState.spacingChar = '0';

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/node.h"
+
 namespace rsf {
 
 // Condition codes (node opcode of kinds 4-8).
@@ -41,7 +43,7 @@ unsigned char operatorCode(std::string_view text);
 // ELSEIF) into the current node and its AND continuations. Errors are noted
 // (the first of the statement wins). Sets compilerState.containsOr and
 // countEqual as the chain requires.
-void parseCondition(int kind);
+void parseCondition(NodeKind kind);
 
 // Parses operator, second operand and scan options into the current node,
 // whose op1 is set. Returns the pending error number, 0 when none.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/diag.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "model/cmw.h"
 #include "model/errors.h"
@@ -31,6 +32,23 @@ char* lineText() { return reinterpret_cast<char*>(cmw + kLineBuf) + kLineText; }
 std::FILE* tryOpen(const std::string& path) {
   return path.empty() ? nullptr : openTextRead(path.c_str());
 }
+
+// Gives back every include level with its saved text and name, closing the
+// files INCLUDE opened; the base level's stream is standard input or the
+// caller's and stays open.
+void resetControlInput() {
+  for (ii* l = drv.baseLevel; l != nullptr;) {
+    ii* inner = l->inner;
+    if (l != drv.baseLevel && l->stream != nullptr) closeText(l->stream);
+    if (l->savedText != nullptr) kelgfree(l->savedText, "iibf");
+    if (l->fileName != nullptr) kelgfree(l->fileName, "iifn");
+    kelgfree(l, "ii");
+    l = inner;
+  }
+  drv.baseLevel = drv.currentLevel = nullptr;
+  lineTooLong = false;
+}
+const bool controlInputReset = registerReset(Layer::Compiler, resetControlInput);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "compiler/expr.h"
 #include "compiler/symbols.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "model/cmw.h"
 #include "model/errors.h"
 #include "model/fieldref.h"
@@ -22,6 +23,10 @@ bool isSymbolMark(const tk* t) { return (t->markFlags & (tk::symbolRef | tk::val
 // The expression parser wants a FieldRef to add its terms to; readNumber
 // reuses one for the whole run.
 FieldRef* scratchField = nullptr;
+
+// The scratch FieldRef goes back with the others.
+void resetCursor() { scratchField = nullptr; }
+const bool cursorReset = registerReset(Layer::Compiler, resetCursor);
 
 }  // namespace
 

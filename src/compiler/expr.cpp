@@ -7,6 +7,7 @@
 #include "compiler/operand.h"
 #include "compiler/symbols.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "listing/listing.h"
 #include "model/cmw.h"
@@ -117,7 +118,7 @@ FieldRef* addTerm(FieldRef** head, int k, int32_t v, int mode, int sign) {
     // far travels with the newest term.
     *s.flags |= kFrChained;
     if (t->next == nullptr) {
-      t->next = static_cast<FieldRef*>(kelgcore(int32_t(sizeof(FieldRef)), 0, "FLD"));
+      t->next = newFieldRef();
     }
     FieldRef* n = t->next;
     Side ns = sideOf(n, mode);
@@ -393,6 +394,10 @@ bool lengthConstant(const FieldRef* f, int32_t* value) {
 
 void clearExpansions() {
   while (top != nullptr) popEntry();
+}
+
+namespace {
+const bool expansionsReset = registerReset(Layer::Compiler, clearExpansions);
 }
 
 }  // namespace rsf

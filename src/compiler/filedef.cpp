@@ -9,6 +9,7 @@
 #include "compiler/options.h"
 #include "compiler/statement.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "fio/dirsvc.h"
 #include "fio/ffc.h"
@@ -21,6 +22,31 @@
 namespace rsf {
 
 FileDefState fileDefs;
+
+namespace {
+// The run's file records and its control block hang from runNative; the file
+// definitions made them, so they go back here, with their names and line
+// ends. A file still open is closed by its owners' destructors.
+void resetFileDefs() {
+  if (fcb* run = runNative.runFcb) {
+    for (ffc* f = run->ffclist; f != nullptr;) {
+      ffc* next = f->next;
+      if (f->pth != nullptr) kelgfree(f->pth, "pth");
+      if (f->dsn != nullptr) kelgfree(f->dsn, "dsn");
+      if (f->eol != nullptr) kelgfree(f->eol, "eol");
+      if (f->buf != nullptr && (f->dirflags & kDfEntry) == 0) kelgfree(f->buf, "ffbf");
+      f->~ffc();
+      kelgfree(f, "ffc");
+      f = next;
+    }
+    run->~fcb();
+    kelgfree(run, "fcb");
+    runNative.runFcb = nullptr;
+  }
+  fileDefs = FileDefState{};
+}
+const bool fileDefsReset = registerReset(Layer::Compiler, resetFileDefs);
+}  // namespace
 
 ffc* firstFile() { return runNative.runFcb != nullptr ? runNative.runFcb->ffclist : nullptr; }
 
@@ -73,17 +99,17 @@ constexpr std::string_view kDevices =
 
 struct KindWord {
   std::string_view aliases;
-  uint8_t kind;
+  FileKind kind;
   uint8_t dirflags = 0;
 };
 constexpr KindWord kKinds[] = {
-    {"INDEXED,ISAM,IX,IS", kKindIndexed},
-    {"VSAM,KSDS,ESDS,RRDS", kKindVsam},
-    {"DL1,DLI,DL/1,DL/I,IMS", kKindDl1},
-    {"ADABAS,ADA", kKindAdabas},
-    {"VTOC", kKindVtoc},
-    {"DIRECTORY,DCTY,DIR", kKindDir},
-    {"DIRDATA,DIRD,DD", kKindDir, kDfDirData},
+    {"INDEXED,ISAM,IX,IS", FileKind::Indexed},
+    {"VSAM,KSDS,ESDS,RRDS", FileKind::Vsam},
+    {"DL1,DLI,DL/1,DL/I,IMS", FileKind::Dl1},
+    {"ADABAS,ADA", FileKind::Adabas},
+    {"VTOC", FileKind::Vtoc},
+    {"DIRECTORY,DCTY,DIR", FileKind::Dir},
+    {"DIRDATA,DIRD,DD", FileKind::Dir, kDfDirData},
 };
 static_assert(sizeof kKinds / sizeof kKinds[0] == 7);
 
@@ -96,13 +122,13 @@ void readFileKind(ffc* f) {
       f->dirflags |= k.dirflags;
       compilerState.catMark = true;
     }
-    if (f->kind == kKindFile)
+    if (f->kind == FileKind::File)
       f->kind = k.kind;
     else if (f->kind != k.kind)
       errnote(118);
     break;
   }
-  if (f->kind != kKindDir) return;
+  if (f->kind != FileKind::Dir) return;
   if (f->diropts == 0) f->diropts = kDirDefaultSelection;
   readDirOptions(f);
 }
@@ -261,7 +287,7 @@ void readFormatKeywords(ffc* f) {
   if (findKeyword("KL,KEYLEN") != nullptr) {
     f->keylen = readNumber();
     f->keyflags |= kKfKeylen;
-  } else if (f->kind == kKindIndexed && f->keylen == 0) {
+  } else if (f->kind == FileKind::Indexed && f->keylen == 0) {
     errnote(64);
   }
   if (findKeyword("RESET,REUSE") != nullptr) f->fileopts |= kFoReset;
@@ -294,7 +320,7 @@ void readStatementOperands(StatementNode* n, unsigned char op, ffc* f) {
     if (findKeyword("FROM,FR") != nullptr) readRecordField(n, true);
     FieldRef* r = recordField(n);
     if (r->lenKind == kLenNone) r->lenKind = kLenLrecl;
-    if ((f->opentype & kOpenOutput) != 0 && f->kind == kKindIndexed) {
+    if ((f->opentype & kOpenOutput) != 0 && f->kind == FileKind::Indexed) {
       if (findKeyword("KF,KEYFROM") != nullptr)
         parseOperand(&n->op2, opLength | opRange | opPositionOnly);
       if (findKeyword("CO,CYLOFL") != nullptr) readNumber();
@@ -311,7 +337,7 @@ void readStatementOperands(StatementNode* n, unsigned char op, ffc* f) {
     }
     recordField(n);
   }
-  if (f->kind == kKindVsam) {
+  if (f->kind == FileKind::Vsam) {
     if (findKeyword("BWD") != nullptr) {
       if ((f->direction & kDirFwd) != 0) errnote(132);
       n->flags |= kNfBackward;
@@ -404,8 +430,8 @@ int compileFileDef() {
   if (n == nullptr || n->opcode == 0) logicerr(3872);
   // The opcode as the verb set it: naming DUMMY rewrites the node's.
   const unsigned char op = n->opcode;
-  const bool isStatement = n->kind >= kKindPlain && n->kind <= kKindElse;
-  if (isStatement && (op == kOpInsert || op == kOpDelete)) {
+  const bool statement = isStatement(n);
+  if (statement && (op == kOpInsert || op == kOpDelete)) {
     // Keyed inserts and deletes have no run-time action here yet.
     return errnote(1);
   }
@@ -413,7 +439,7 @@ int compileFileDef() {
   if (f == nullptr) return pendingError();
   if (n->file == nullptr) n->file = f;
 
-  if (isStatement) {
+  if (statement) {
     uint8_t bits = accessBits(op);
     if (op == kOpUpdate && (f->opentype & kOpenInput) != 0) f->opentype |= kOpenUpdate;
     if (op == kOpRead && (f->opentype & kOpenUpdate) != 0) f->opentype |= kOpenInput;
@@ -434,15 +460,15 @@ int compileFileDef() {
   readLineEnd(f);
   readTabs(f);
   readFormatKeywords(f);
-  if (isStatement) readStatementOperands(n, op, f);
+  if (statement) readStatementOperands(n, op, f);
   readBlockSize(f);
-  if (!isStatement) return pendingError();
+  if (!statement) return pendingError();
 
   if (fileDefs.primaryInput == nullptr && (f->opentype & kOpenInput) != 0) {
     fileDefs.primaryInput = f;
     fileDefs.primaryRead = n;
     f->rdwopts |= kRoPrimary;
-    readWorkLen((f->recfm != kRecfmF || f->kind == kKindDir) ? 22 : f->lrecl);
+    readWorkLen((f->recfm != kRecfmF || f->kind == FileKind::Dir) ? 22 : f->lrecl);
   }
   int32_t workLen = rsGetNative(kRsWorkLen);
   if (workLen != 0) {

@@ -10,6 +10,7 @@
 #include "compiler/operand.h"
 #include "compiler/options.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "fio/ffc.h"
 #include "model/cmw.h"
@@ -23,6 +24,18 @@
 namespace rsf {
 
 FileNameState fileNames;
+
+namespace {
+// The operand a DSN field is compared with; reused, given back with the
+// other FieldRefs.
+FieldRef* dsnScratch = nullptr;
+void resetFileNames() {
+  fileNames = FileNameState{};
+  dsnScratch = nullptr;
+}
+const bool fileNamesReset = registerReset(Layer::Compiler, resetFileNames);
+}  // namespace
+
 
 namespace {
 
@@ -282,7 +295,7 @@ void padDdname(char* dd, const char* name, int len) {
 
 ffc* resolveFileName() {
   StatementNode* node = program.current;
-  bool forCall = node != nullptr && node->kind >= kKindPlain && node->kind <= kKindElse &&
+  bool forCall = node != nullptr && isStatement(node) &&
                  node->opcode == kOpCall;
   tk* t = current();
   if (t == nullptr) {
@@ -364,8 +377,8 @@ ffc* resolveFileName() {
         case 2: {
           bool isWrite = node != nullptr && node->opcode == kOpWrite;
           std::memcpy(parts.name, isWrite ? "DUMMW" : "DUMMR", 6);
-          if (node != nullptr && node->kind >= kKindPlain && node->kind <= kKindElse)
-            node->opcode = (node->opcode >= kOpWrite && node->opcode <= kOpDelete) ? kOpDummyWrite
+          if (node != nullptr && isStatement(node))
+            node->opcode = isRecordOutputOpcode(node->opcode) ? kOpDummyWrite
                                                                                    : kOpDummyRead;
           break;
         }
@@ -459,7 +472,7 @@ ffc* resolveFileName() {
       }
       consume();
     } else {
-      static FieldRef* scratch = nullptr;
+      FieldRef*& scratch = dsnScratch;
       if (scratch != nullptr) freeFieldTerms(scratch);
       int rc = parseOperand(&scratch, kDsnOptions);
       bool same = rc == 0 && sameOperand(scratch, found->dsnfield);

@@ -71,7 +71,7 @@ void readKeyedForm(StatementNode* n, ffc* f) {
   if (form->rflags == 0) {
     f->accessopts |= kAoKey;
     f->keepopen |= start ? kKoStart : uint8_t(kKoStart | kKoKeepOpen);
-    if (f->kind == kKindFile && ((f->keyflags & kKfKeypos) == 0 || f->keypos < 0)) {
+    if (f->kind == FileKind::File && ((f->keyflags & kKfKeypos) == 0 || f->keypos < 0)) {
       errnote(63);
       return;
     }

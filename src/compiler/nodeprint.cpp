@@ -40,7 +40,7 @@ std::string formatNode(const StatementNode* n) {
   std::string s = "#";
   s += std::to_string(n->selid);
   s += " k";
-  s += std::to_string(n->kind);
+  s += std::to_string(int(n->kind));
   s += " op";
   s += std::to_string(n->opcode);
   add(s, "sub", n->subcode);

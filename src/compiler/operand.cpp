@@ -1,11 +1,13 @@
 #include "compiler/operand.h"
 
 #include <cstring>
+#include <vector>
 
 #include "compiler/cursor.h"
 #include "compiler/expr.h"
 #include "core/codetables.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "model/cmw.h"
 #include "model/errors.h"
@@ -35,6 +37,32 @@ int32_t markHeapBytes[kMarkSlots];
 int32_t markCount[kMarkSlots];
 int32_t markSerial[kMarkSlots];
 int32_t serialCounter = 0;
+
+// Every literal buffer made; the literals hang from FieldRefs that do not
+// say whether their bytes are their own, so the reset gives them back here.
+std::vector<unsigned char*> literalBlocks;
+
+unsigned char* newLiteral(int32_t size) {
+  auto* buf = static_cast<unsigned char*>(kelgcore(size, 0, "lit"));
+  literalBlocks.push_back(buf);
+  return buf;
+}
+
+void resetOperands() {
+  for (unsigned char*& b : literalBlocks) kelgfree(b, "lit");
+  literalBlocks.clear();
+  operandOptions = 0;
+  lastDataType = 0;
+  for (int slot = 0; slot < kMarkSlots; ++slot) {
+    if (markHeap[slot] != nullptr) kelgfree(markHeap[slot], "opmk");
+    markHeapBytes[slot] = 0;
+    markCount[slot] = 0;
+    markSerial[slot] = 0;
+  }
+  std::memset(markBits, 0, sizeof markBits);
+  serialCounter = 0;
+}
+const bool operandsReset = registerReset(Layer::Compiler, resetOperands);
 
 bool isEnd(const tk* t) { return t == nullptr || (t->markFlags & tk::endOfList) != 0; }
 
@@ -93,7 +121,7 @@ void undoOperand(const OperandMark& mark, FieldRef* head) {
 void buildCharLiteral(FieldRef* f, const char* bytes, int32_t len) {
   if (f->next != nullptr) logicerr(7202);  // a literal has no further terms
   if (len < 0) len = 0;
-  auto* buf = static_cast<unsigned char*>(kelgcore(len + 1, 0, "lit"));
+  auto* buf = newLiteral(len + 1);
   if (len > 0) std::memcpy(buf, bytes, size_t(len));
   f->address = buf;
   f->length = len;
@@ -115,7 +143,7 @@ void buildDecimalLiteral(FieldRef* f, std::string_view number, bool packed) {
   while (number.size() > 1 && number[0] == '0') number.remove_prefix(1);
   int32_t digits = int32_t(number.size());
   int32_t len = packed ? digits / 2 + 1 : digits;
-  auto* buf = static_cast<unsigned char*>(kelgcore(len + 1, 0, "lit"));
+  auto* buf = newLiteral(len + 1);
   if (packed) {
     // Digits right-aligned before the sign nibble: an even count leaves the
     // first high half zero.
@@ -236,7 +264,7 @@ bool addOrSub() {
 
 bool arithmetic() {
   const StatementNode* n = node();
-  return n != nullptr && n->opcode >= kOpAdd && n->opcode <= kOpDiv;
+  return n != nullptr && isArithmeticOpcode(n->opcode);
 }
 
 // Whether the statement says TYPE B anywhere (consumed or not).
@@ -364,14 +392,14 @@ int rangeEnd(Parse& ps, bool* taken) {
   int rc = parseExpression(&end, kExprRangeEnd);
   if (rc != 0) {
     undoOperand(m, end);
-    if (end != nullptr) kelgfree(end, "fldx");
+    if (end != nullptr) freeFieldRef(end, "fldx");
     return 0;
   }
   *taken = true;
   FieldRef* f = ps.f;
   if ((ps.opt & opConstant) != 0 && !constantPosition(end)) {
     freeFieldTerms(end);
-    kelgfree(end, "fldx");
+    freeFieldRef(end, "fldx");
     return errnote(7);
   }
   f->lenFlags |= kFrRangeGiven;
@@ -381,7 +409,7 @@ int rangeEnd(Parse& ps, bool* taken) {
     f->lenKind = kLenConst;
     f->lenValue = end->posValue - f->posValue + 1;
     freeFieldTerms(end);
-    kelgfree(end, "fldx");
+    freeFieldRef(end, "fldx");
     if (f->lenValue < 1) return errnote(74);
   } else {
     f->lenKind = kLenRange;

@@ -5,6 +5,7 @@
 #include "compiler/cursor.h"
 #include "compiler/filedef.h"
 #include "compiler/statement.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "listing/listing.h"
 #include "model/cmw.h"
@@ -282,6 +283,15 @@ bool optBanner() { return (rsByte(kRsBannerFlags) & kBannerOn) != 0; }
 bool optNoRdw() { return (rsByte(kRsFileDefaults) & kDefaultNoRdw) != 0; }
 unsigned char optRcKeyNotFound() { return rsByte(kRsRcKeyNotFound); }
 
-void resetRunOptions() { runOptions = RunOptions{}; }
+void resetRunOptions() {
+  if (runOptions.envFailText != nullptr) kelgfree(runOptions.envFailText, "env");
+  if (runOptions.defDir != nullptr) kelgfree(runOptions.defDir, "dfd");
+  runOptions = RunOptions{};
+  optionsFromNameFile = false;
+}
+
+namespace {
+const bool runOptionsReset = registerReset(Layer::Compiler, resetRunOptions);
+}
 
 }  // namespace rsf

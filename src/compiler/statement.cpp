@@ -12,6 +12,7 @@
 #include "compiler/tokenizer.h"
 #include "compiler/verbs.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "listing/listing.h"
 #include "model/cmw.h"
@@ -785,7 +786,7 @@ int compileStatement() {
   n = program.current;
   if (n->kind == kKindEmpty || compilerState.prevKind == kKindEnded) return 0;
   kindOrderCheck();
-  if (n->kind >= kKindIf) {
+  if (isCondition(n)) {
     n->selid = -compilerState.stmtCounter;
     return 0;
   }
@@ -793,9 +794,19 @@ int compileStatement() {
 }
 
 void resetCompilerState() {
-  compilerState = CompilerState{};
+  for (LabelEntry* e = labelHead; e != nullptr;) {
+    LabelEntry* next = e->next;
+    kelgfree(e->name, "lbn");
+    kelgfree(e, "lb");
+    e = next;
+  }
   labelHead = nullptr;
-  program = ProgramList{};
+  compilerState = CompilerState{};
+  envFailValue = tk{};
+}
+
+namespace {
+const bool compilerStateReset = registerReset(Layer::Compiler, resetCompilerState);
 }
 
 }  // namespace rsf

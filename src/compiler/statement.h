@@ -10,17 +10,19 @@
 #pragma once
 #include <cstdint>
 
+#include "model/node.h"
+
 namespace rsf {
 
 struct StatementNode;
 
 // Previous kind after END or CANCEL/QUIT: ends the reading of statements.
-constexpr unsigned char kKindEnded = 9;
+constexpr NodeKind kKindEnded = NodeKind::Ended;
 
 struct CompilerState {
   // Kind of the last statement that got one; 0 at start, kKindEnded after
   // END or CANCEL/QUIT.
-  unsigned char prevKind = 0;
+  NodeKind prevKind = NodeKind::Empty;
   // A THEN right after a plain statement was compiled as a plain statement.
   bool thenTurnedPlain = false;
   // Carriage control for the next statement group: '0' or ' '.

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstring>
 
+#include "core/reset.h"
 #include "core/storage.h"
 #include "model/fieldref.h"
+#include "model/token.h"
 
 namespace rsf {
 
@@ -173,8 +175,27 @@ bool findSystemArea(std::string_view name, SystemArea* area) {
 }
 
 void resetSymbols() {
+  for (SymbolEntry* e = symbols.head; e != nullptr;) {
+    SymbolEntry* next = e->next;
+    // The value tokens and their texts are the symbol's own copies.
+    for (tk* v = e->value; v != nullptr;) {
+      tk* after = v->next;
+      if (v->text != nullptr) kelgfree(v->text, "eqd");
+      if (v->typedText != nullptr) kelgfree(v->typedText, "eqd");
+      kelgfree(v, "tk");
+      v = after;
+    }
+    kelgfree(e->name, "eqen");
+    kelgfree(e, "eqe");
+    e = next;
+  }
   symbols = SymbolTable{};
+  releasePointerNames();
   pointerNames = PointerNames{};
+}
+
+namespace {
+const bool symbolsReset = registerReset(Layer::Compiler, resetSymbols);
 }
 
 }  // namespace rsf

@@ -8,6 +8,7 @@
 #include "compiler/options.h"
 #include "compiler/symbols.h"
 #include "core/diag.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "model/cmw.h"
 #include "model/errors.h"
@@ -192,6 +193,10 @@ void lexError() {
     t->lexFlags |= tk::bad;
   }
 }
+
+namespace {
+const bool tokenListReset = registerReset(Layer::Compiler, [] { releaseTokenList(); });
+}  // namespace
 
 void releaseTokenList() {
   tk* t = tokState.head;

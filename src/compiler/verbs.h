@@ -7,6 +7,8 @@
 #pragma once
 #include <string_view>
 
+#include "model/node.h"
+
 namespace rsf {
 
 struct StatementNode;
@@ -37,7 +39,7 @@ constexpr int kMaxCallParms = 16;
 // node. Returns the node when an opcode was set, else null (the result of
 // the file-definition parser for a statement without a verb is noted as the
 // pending error).
-StatementNode* compileVerb(int kind);
+StatementNode* compileVerb(NodeKind kind);
 
 // CAT: continues the READ of the statement before it with the file defined
 // by the rest of this statement (error 86 when that statement is no READ).

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/diag.h"
+#include "core/logicerr.h"
 
 namespace rsf {
 
@@ -88,8 +89,7 @@ const char* tagOr(const char* tag) { return tag != nullptr ? tag : "NoDesc"; }
 [[noreturn]] void lengthFailure(int32_t length, const char* tag) {
   std::fprintf(diag(), "kelgcore err: lenreqd=%ld  \"%s\" \n", static_cast<long>(length),
                tagOr(tag));
-  std::fflush(diag());
-  std::exit(1);
+  endProcess(1);
 }
 
 }  // namespace
@@ -202,7 +202,7 @@ int kelgcorv(const void* area, const char* where) {
     std::fprintf(f, "             Last good = Got:000  id=(none) \n");
   }
   std::fflush(f);
-  std::exit(8301);
+  endProcess(8301);
 }
 
 void* kelgcore(int32_t length, int32_t fill, const char* tag) {

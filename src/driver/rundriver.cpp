@@ -16,6 +16,8 @@
 #include "compiler/tokenizer.h"
 #include "core/datearea.h"
 #include "core/diag.h"
+#include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "engine/resolve.h"
 #include "engine/runloop.h"
@@ -68,26 +70,20 @@ void buildTitle() {
   t[kTitleBannerLen + 1] = '\0';
 }
 
-int32_t exitStatus(int32_t rc) {
-  // Only the low 8 bits reach the caller; a non-zero multiple of 256 must
-  // not read as success.
-  int32_t s = rc & 0xFF;
-  if (s == 0 && rc != 0) s = 255;
-  return s;
-}
 
 // ---- command line ---------------------------------------------------------
 
 struct CmdScan {
   bool statementsFollow = false;
   bool ctlSeen = false, lstSeen = false, logSeen = false;
+  int error = 0;  // the first error number of the options; noted after start-up
 };
 
 // One file option: the value follows in the same entry after blanks and
 // '=', or is the whole next entry. Returns what of the entry is left to
 // scan again ("" when nothing).
 std::string fileOption(std::string_view e, size_t prefix, std::vector<std::string>& args, size_t& i,
-                       bool& seen, std::string& value, bool isLog) {
+                       bool& seen, std::string& value, bool isLog, int& error) {
   size_t p = prefix;
   while (p < e.size() && (e[p] == ' ' || e[p] == '=')) ++p;
   std::string v;
@@ -105,13 +101,13 @@ std::string fileOption(std::string_view e, size_t prefix, std::vector<std::strin
     rest = std::string(e.substr(q));
   }
   if (seen || v.empty()) {
-    errnote(155);
+    if (error == 0) error = 155;
   } else {
     value = v;
     if (isLog) {
       std::FILE* f = openTextWrite(value.c_str());
       if (f == nullptr) {
-        errnote(155);
+        if (error == 0) error = 155;
       } else {
         setDiag(f);
       }
@@ -123,7 +119,7 @@ std::string fileOption(std::string_view e, size_t prefix, std::vector<std::strin
 
 // Takes the options out of args (entries after the program name). Entries
 // that are no options stay for the positional arguments.
-void scanOptions(std::vector<std::string>& args) {
+int scanOptions(std::vector<std::string>& args) {
   CmdScan sc;
   size_t i = 0;
   while (i < args.size()) {
@@ -144,13 +140,13 @@ void scanOptions(std::vector<std::string>& args) {
         option = false;
       }
     } else if (head == "-ctl") {
-      rest = fileOption(e, 4, args, i, sc.ctlSeen, ctlName, false);
+      rest = fileOption(e, 4, args, i, sc.ctlSeen, ctlName, false, sc.error);
     } else if (!e.empty() && (e[0] == '<' || static_cast<unsigned char>(e[0]) == 0xAE)) {
-      rest = fileOption(e, 1, args, i, sc.ctlSeen, ctlName, false);
+      rest = fileOption(e, 1, args, i, sc.ctlSeen, ctlName, false, sc.error);
     } else if (head == "-lst") {
-      rest = fileOption(e, 4, args, i, sc.lstSeen, lstName, false);
+      rest = fileOption(e, 4, args, i, sc.lstSeen, lstName, false, sc.error);
     } else if (head == "-log") {
-      rest = fileOption(e, 4, args, i, sc.logSeen, logName, true);
+      rest = fileOption(e, 4, args, i, sc.logSeen, logName, true, sc.error);
     } else {
       option = false;
     }
@@ -158,13 +154,14 @@ void scanOptions(std::vector<std::string>& args) {
       ++i;
       continue;
     }
-    if (sc.statementsFollow) errnote(168);
+    if (sc.statementsFollow && sc.error == 0) sc.error = 168;
     if (rest.empty()) {
       args.erase(args.begin() + long(i));
     } else {
       args[i] = rest;  // scanned again as a further entry
     }
   }
+  return sc.error;
 }
 
 // ---- installation options file ---------------------------------------------
@@ -401,15 +398,12 @@ void finishCompilation() {
 // ---- start-up ----------------------------------------------------------------
 
 void startUp(const char* programPath) {
+  resetProcessState();
   cmw = static_cast<unsigned char*>(kelgcore(kCmwSize, ' ', "cmw"));
   std::memset(cmw + kRunState, 0, kCmwSize - kRunState);
   cmw[kLineBuf + kLineEofFlag] = 0;  // the blank fill would read as end of input
-  runNative = RunNative{};
-  drv = DriverState{};
   drv.programPath = programPath;
   drv.parm = emptyParm;
-  tokState = TokenizerState{};
-  lstInitSettings();
   runOptions.contMax = 516;
 
   unsigned char* h = cmw + kHeadingLine;
@@ -443,8 +437,12 @@ void readControlInput(std::FILE* in) {
 int runDriver(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  scanOptions(args);
+  // The options are read before start-up (the storage switches must be set
+  // before the first block is taken); their error is noted once the process
+  // state is fresh.
+  const int optionError = scanOptions(args);
   startUp(argc > 0 ? argv[0] : nullptr);
+  if (optionError != 0) errnote(optionError);
   if (!ctlName.empty()) drv.ctlFileName = ctlName.c_str();
   if (!lstName.empty()) {
     drv.lstFileName = lstName.c_str();
@@ -564,7 +562,7 @@ int runDriver(int argc, char** argv) {
     setDiag(nullptr);
     closeText(d);
   }
-  return exitStatus(rsGetBE(kRsRetcd));
+  return foldStatus(rsGetBE(kRsRetcd));
 }
 
 }  // namespace rsf

@@ -10,13 +10,13 @@
 
 namespace rsf {
 
-
-// Start-up: takes cmw (tag "cmw", blanks, last 232 bytes zero), sets the
+// Start-up: first resets the whole process state (resetProcessState: every
+// block of an earlier job goes back), then takes cmw (tag "cmw", blanks, last 232 bytes zero), sets the
 // run-state start values (RETCD 52, fills blank, BANNER, NORDW, default
 // block size 2048), the listing settings, CONTMAX, heading, underline and
 // title lines, registers the two built-in pointer names, fills the date
 // area and notes whether standard input is a console. Unit tests call it
-// to get a ready process state; a second call starts over from a fresh cmw.
+// to get a ready process state; a second call starts over from nothing.
 // programPath may be null (the program directory is then not searched).
 void startUp(const char* programPath);
 

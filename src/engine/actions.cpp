@@ -7,6 +7,7 @@
 #include "callib/rsfcall.h"
 #include "compiler/verbs.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
@@ -27,6 +28,16 @@ namespace {
 
 // The first entry of the return stack, made at the first GOSUB.
 ReturnEntry* returnFirst = nullptr;
+
+void resetReturnStack() {
+  for (ReturnEntry* e = returnFirst; e != nullptr;) {
+    ReturnEntry* next = e->next;
+    kelgfree(e, "rt");
+    e = next;
+  }
+  returnFirst = returnTop = nullptr;
+}
+const bool returnStackReset = registerReset(Layer::Engine, resetReturnStack);
 
 StatementNode* currentStatement() { return program.current; }
 

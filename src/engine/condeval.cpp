@@ -5,6 +5,7 @@
 #include "compiler/symbols.h"
 #include "core/logicerr.h"
 #include "core/numeric.h"
+#include "core/reset.h"
 #include "engine/lendisp.h"
 #include "engine/runloop.h"
 #include "fio/ffc.h"
@@ -17,6 +18,14 @@ namespace rsf {
 
 CondState condState;
 int32_t maskTruncCount = 0;
+
+namespace {
+void resetConditions() {
+  condState = CondState{};
+  maskTruncCount = 0;
+}
+const bool conditionsReset = registerReset(Layer::Engine, resetConditions);
+}  // namespace
 
 namespace {
 
@@ -368,7 +377,7 @@ void evalCondition() {
       condState.result = pointerSet(n->op1);
       break;
     default:
-      if (n->opcode >= 1 && n->opcode <= 11) compare(n);
+      if (isComparisonOpcode(n->opcode)) compare(n);
       break;
   }
   if (condState.result) {

@@ -5,6 +5,8 @@
 #include "compiler/filename.h"
 #include "compiler/options.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
+#include "core/storage.h"
 #include "engine/keyread.h"
 #include "engine/lendisp.h"
 #include "fio/dirsvc.h"
@@ -19,6 +21,15 @@
 namespace rsf {
 
 IoState io;
+
+namespace {
+void resetIo() {
+  if (io.xdsn != nullptr) kelgfree(io.xdsn, "xdsn");
+  if (io.rbaArea != nullptr) kelgfree(io.rbaArea, "rba");
+  io = IoState{};
+}
+const bool ioReset = registerReset(Layer::Engine, resetIo);
+}  // namespace
 
 namespace {
 
@@ -100,7 +111,7 @@ ExecResult readRecord(StatementNode* s, ffc* f, fcb* run) {
   int32_t size = f->reclen;
   if (inWorkArea && workLen > size) size = workLen;
   // A DIRDATA file shows the entry whose data it is reading.
-  if (f->kind == kKindDir && (f->dirflags & kDfDirData) != 0) {
+  if (f->kind == FileKind::Dir && (f->dirflags & kDfDirData) != 0) {
     if (ffc* e = direntry(f); e != nullptr) lst.shownFile = e;
   }
   if ((f->rdwopts & kRoPrimary) != 0 && lst.shownFile != nullptr)
@@ -141,7 +152,7 @@ ExecResult writeRecord(StatementNode* s, ffc* f, fcb* run) {
   } else {
     // A directory can only be updated on an entry's data record, and the
     // record goes back into that entry's file.
-    if (f->kind == kKindDir) {
+    if (f->kind == FileKind::Dir) {
       if ((f->dirflags & kDfDirData) == 0 || (f->dirflags & kDfScan04) != 0 || direntry(f) == nullptr)
         return ioFail(565);
       int32_t n = len < f->reclen ? len : f->reclen;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "engine/ioexec.h"
 #include "fio/dirsvc.h"
@@ -45,10 +46,24 @@ Resolution res;
 // operand's lenValue. Writable, so that a statement that writes through the
 // address damages nothing but this text.
 unsigned char valueText[] = "PtrVal set in lendisp.";
+constexpr char kValueText[] = "PtrVal set in lendisp.";
+static_assert(sizeof kValueText == sizeof valueText);
+
+void resetLendisp() {
+  resolved = Resolved{};
+  if (pointers.values != nullptr) kelgfree(pointers.values, "ptv");
+  if (pointers.states != nullptr) kelgfree(pointers.states, "ptw");
+  pointers = PointerTable{};
+  descriptorSkip = 0;
+  currentRecordLength = 0;
+  res = Resolution{};
+  std::memcpy(valueText, kValueText, sizeof valueText);
+}
+const bool lendispReset = registerReset(Layer::Engine, resetLendisp);
 
 bool currentIsCondition() {
   const StatementNode* n = program.current;
-  return n != nullptr && n->kind >= kKindIf;
+  return n != nullptr && isCondition(n);
 }
 
 void failure() {
@@ -58,7 +73,7 @@ void failure() {
   StatementNode* n = program.current;
   if (n == nullptr) return;
   ++n->failCount;
-  if (n->kind < kKindIf) rcraise(8);
+  if (!isCondition(n)) rcraise(8);
 }
 
 unsigned char* areaStart() { return runNative.recordAddr; }
@@ -210,7 +225,7 @@ int64_t positionOf(const FieldRef* t) {
       const StatementNode* n = program.current;
       f = n != nullptr ? static_cast<ffc*>(n->file) : nullptr;
       // A DIRDATA file counts the records of the entry it is reading.
-      if (f != nullptr && f->kind == kKindDir && (f->dirflags & kDfDirData) != 0) {
+      if (f != nullptr && f->kind == FileKind::Dir && (f->dirflags & kDfDirData) != 0) {
         if (const ffc* e = direntry(f); e != nullptr) return e->reccount;
       }
       return f != nullptr ? f->reccount : 0;
@@ -251,7 +266,7 @@ int64_t positionOf(const FieldRef* t) {
       switch (t->posKind) {
         case kPosFfc: {
           const StatementNode* n = program.current;
-          f = (n != nullptr && n->kind < kKindIf && n->file != nullptr) ? static_cast<ffc*>(n->file)
+          f = (n != nullptr && !isCondition(n) && n->file != nullptr) ? static_cast<ffc*>(n->file)
                                                                         : currentFile();
           addr = f;
           break;
@@ -468,7 +483,7 @@ unsigned char* lendispGeneral(FieldRef* f) {
     if (cmw != nullptr && off >= 0 && off < kCmwSize && off + len > kCmwSize) {
       len = kCmwSize - off;
       const StatementNode* n = program.current;
-      if (n != nullptr && n->kind < kKindIf && n->opcode >= 26 && n->opcode <= 73) failure();
+      if (n != nullptr && !isCondition(n) && isFieldActionOpcode(n->opcode)) failure();
     }
     f->length = clamp32(len);
     resolved.address = f->address;
@@ -498,7 +513,7 @@ unsigned char* lendispGeneral(FieldRef* f) {
       if (off + len > res.blockSize) {
         len = res.blockSize - off;
         const StatementNode* n = program.current;
-        if (n != nullptr && n->kind < kKindIf && n->opcode >= 26 && n->opcode <= 73) failure();
+        if (n != nullptr && !isCondition(n) && isFieldActionOpcode(n->opcode)) failure();
       }
     }
   } else if (res.useCount != 0) {
@@ -526,7 +541,7 @@ unsigned char* lendispGeneral(FieldRef* f) {
         resolved.position = clamp32(p + 1);
         return nullptr;
       }
-      if (n != nullptr && n->opcode >= 26 && n->opcode <= 73) failure();
+      if (n != nullptr && isFieldActionOpcode(n->opcode)) failure();
     }
   }
   f->address = addr;

@@ -8,6 +8,8 @@
 #include "compiler/symbols.h"
 #include "compiler/tokenizer.h"
 #include "core/diag.h"
+#include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
@@ -27,6 +29,15 @@ int32_t workAreaLen = 0;
 int32_t filesOpenedAtStart = 0;
 
 namespace {
+void resetResolution() {
+  if (workAreaBlock != nullptr) kelgfree(workAreaBlock, "wrec");
+  workAreaLen = 0;
+  filesOpenedAtStart = 0;
+}
+const bool resolutionReset = registerReset(Layer::Engine, resetResolution);
+}  // namespace
+
+namespace {
 
 constexpr int32_t kWorkSlack = 16;  // room for the guard text behind the work area
 
@@ -36,8 +47,6 @@ struct ElseEntry {
   StatementNode* node;
 };
 
-bool isStatement(const StatementNode* n) { return n->kind >= kKindPlain && n->kind <= kKindElse; }
-bool isCondition(const StatementNode* n) { return n->kind >= kKindIf; }
 
 // The pointer tables: one slot per registered pointer name plus the end
 // marker slot.
@@ -128,9 +137,7 @@ int linkNodes(StatementNode* end) {
         onTrue = thenStart = n;
         break;
       default:
-        std::fputs("Inval cntyp1.\n", diag());
-        std::fflush(diag());
-        std::exit(4);
+        logicerr(7101);  // only the end node is empty, and it is not walked
     }
   }
   // ELSE statements left on the stack at the first node have no IF.
@@ -204,7 +211,7 @@ int checkPass() {
   int counted = 0;
   for (StatementNode* n = program.head; n != nullptr; n = n->next) {
     if (isStatement(n)) {
-      if ((n->opcode >= kOpWrite && n->opcode <= kOpClose) || n->opcode >= 67) ++counted;
+      if (isFileOutputOpcode(n->opcode) || isReportOpcode(n->opcode)) ++counted;
       if (n->opcode == kOpFlag && n->file == nullptr) {
         if (primary == nullptr) return errnote(523);
         n->file = primary;

@@ -1,10 +1,10 @@
 #include "engine/runloop.h"
 
-#include <array>
 #include <cstring>
 
 #include "compiler/filedef.h"
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "engine/actions.h"
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
@@ -24,20 +24,16 @@ bool eojRequested = false;
 bool abnormalEnd = false;
 
 namespace {
+void resetRunLoop() {
+  runMode = kModeNormal;
+  eojRequested = false;
+  abnormalEnd = false;
+}
+const bool runLoopReset = registerReset(Layer::Engine, resetRunLoop);
+}  // namespace
 
-constexpr int kOpFirstAction = 25;
-constexpr int kOpFirstReport = 67;  // reporting and system statements count as output
+namespace {
 
-// Opcodes below 25 go to the I/O executor, all others to the action executor.
-constexpr std::array<Executor, 256> kExecutors = [] {
-  std::array<Executor, 256> t{};
-  for (int op = 0; op < 256; ++op) t[op] = op < kOpFirstAction ? ioExecute : actionExecute;
-  return t;
-}();
-static_assert(kExecutors.size() == 256, "one executor per opcode byte");
-
-bool isStatement(const StatementNode* n) { return n->kind >= kKindPlain && n->kind <= kKindElse; }
-bool isCondition(const StatementNode* n) { return n->kind >= kKindIf; }
 bool isReadOf(const StatementNode* n, const ffc* f) {
   return isStatement(n) && (n->opcode == kOpRead || n->opcode == kOpDummyRead) && n->file == f;
 }
@@ -103,14 +99,14 @@ int retireNode(StatementNode* s) {
   int outputs = 0;
   for (StatementNode* n = program.head; n != nullptr && n != program.endNode; n = n->next) {
     if (!isStatement(n) || (n->flags & kNfRetired)) continue;
-    if (n->opcode < kOpFirstAction) {
+    if (isIoOpcode(n->opcode)) {
       if (n->selid == 0) continue;
       if (n->opcode == kOpRead) {
         ++inputs;
       } else {
         ++outputs;
       }
-    } else if (n->opcode >= kOpFirstReport) {
+    } else if (isReportOpcode(n->opcode)) {
       ++outputs;
     }
   }
@@ -210,13 +206,13 @@ void dispatch(StatementNode* s, const Step* st) {
       if (retireNode(s) == 0) runMode = kModeEnding;
     }
     const int32_t failedBefore = s->failCount;
-    // The table's two executors, called directly; a prepared step stands
-    // for the I/O executor.
+    // The I/O executor below kOpFirstAction, the action executor from
+    // there; a prepared step stands for the I/O executor.
     ExecResult r;
     if (st != nullptr) {
       r = st->kind == StepKind::Read ? runReadStep(s) : runWriteStep(s, st);
     } else {
-      r = s->opcode < kOpFirstAction ? ioExecute() : actionExecute();
+      r = isIoOpcode(s->opcode) ? ioExecute() : actionExecute();
     }
     // RETURN makes its GOSUB the current statement.
     StatementNode* c = program.current;
@@ -259,7 +255,6 @@ void dispatch(StatementNode* s, const Step* st) {
 
 }  // namespace
 
-Executor executorFor(unsigned char opcode) { return kExecutors[opcode]; }
 
 int retireStatement() { return retireNode(program.current); }
 

@@ -1,6 +1,6 @@
 // The run loop: walks the resolved statement list once per record, sends
-// conditions to the condition evaluator and statements to the I/O or action
-// executor through the opcode dispatch table, acts on their results
+// conditions to the condition evaluator and statements to the I/O executor
+// (opcodes below kOpFirstAction) or the action executor, acts on their results
 // (TIMES, STOPAFT, end of file, concatenated input, suspended mode) and
 // retires statements. Owns the run mode and the run-end flags; the current
 // input file is the I/O executor's (io.currentInput). Leaves resolution,
@@ -48,8 +48,5 @@ int runProgram();
 // statement, else 0 (the caller then sets the run mode to kModeEnding).
 int retireStatement();
 
-// The executor for a statement opcode: the I/O executor below 25, the action
-// executor from 25 on. Never null.
-Executor executorFor(unsigned char opcode);
 
 }  // namespace rsf

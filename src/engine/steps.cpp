@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "compiler/symbols.h"
+#include "core/reset.h"
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
@@ -21,6 +22,16 @@ uint32_t stepShift = 0;
 uintptr_t stepMask = 0;
 
 namespace {
+
+void clearTable() { std::memset(static_cast<void*>(stepTable), 0, sizeof stepTable); }
+
+// The nodes of the last job are gone; their addresses may come back.
+void resetSteps() {
+  clearTable();
+  stepShift = 0;
+  stepMask = 0;
+}
+const bool stepsReset = registerReset(Layer::Engine, resetSteps);
 
 // Condition codes of the plain comparisons (EQ, LT, GT, NE, GE, LE).
 constexpr unsigned char kCondFirst = 1;
@@ -147,14 +158,10 @@ bool distinct(const StatementNode* head, const StatementNode* end, uint32_t shif
   return apart;
 }
 
-void clearTable() { std::memset(static_cast<void*>(stepTable), 0, sizeof stepTable); }
-
 }  // namespace
 
 void prepareSteps() {
-  clearTable();
-  stepShift = 0;
-  stepMask = 0;
+  resetSteps();
   int32_t count = 0;
   for (const StatementNode* n = program.head; n != nullptr; n = n->next) {
     if (nodeNamesNodes(n)) return;  // the program may write into its own nodes

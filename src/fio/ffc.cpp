@@ -16,7 +16,7 @@ void ffcDefaults(ffc* c) {
   c->ddname[8] = '\0';
   c->fill = ' ';
   c->fileopts = kFoTrunc | kFoReset;
-  c->kind = kKindFile;
+  c->kind = FileKind::File;
 }
 
 }  // namespace

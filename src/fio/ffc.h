@@ -27,13 +27,19 @@ struct fcb;
 struct IxNode;  // index node of keyed access
 
 // --- `kind` ---------------------------------------------------------------
-constexpr uint8_t kKindFile = 1;
-constexpr uint8_t kKindDir = 4;  // DIRECTORY, DIR, and DIRDATA (dirflags 0x20)
-constexpr uint8_t kKindDl1 = 5;
-constexpr uint8_t kKindAdabas = 6;
-constexpr uint8_t kKindVtoc = 8;
-constexpr uint8_t kKindIndexed = 9;  // INDEXED / ISAM
-constexpr uint8_t kKindVsam = 10;
+// A type of its own, apart from the statement node kinds; one byte with these
+// values, as the file's record shows it.
+enum class FileKind : uint8_t {
+  None = 0,
+  File = 1,
+  Dir = 4,  // DIRECTORY, DIR, and DIRDATA (dirflags 0x20)
+  Dl1 = 5,
+  Adabas = 6,
+  Vtoc = 8,
+  Indexed = 9,  // INDEXED / ISAM
+  Vsam = 10,
+};
+static_assert(sizeof(FileKind) == 1);
 
 // --- `recfm` --------------------------------------------------------------
 constexpr uint8_t kRecfmUnset = 0;
@@ -151,7 +157,7 @@ struct ffc {
   // Operating-system descriptor number as the record shows it: 0 before the
   // first open, -2 after close. The descriptor itself is owned by `fh`.
   int32_t handle = 0;
-  uint8_t kind = 0;             // kKind*
+  FileKind kind = FileKind::None;
   const char* msg = nullptr;    // last message kelfio reported for this file (static text)
 
   // --- format group: recfm .. keyarglen (passed to directory entries) -----

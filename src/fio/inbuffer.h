@@ -96,7 +96,7 @@ enum class Cut : uint8_t { Record, Refill, General };
 // has made c the fcb's current file.
 __attribute__((always_inline)) inline unsigned char* fioCut(fcb* f, ffc* c, Cut* why) {
   *why = Cut::General;
-  if (!(c->status & kStOpen) || c->kind != kKindFile || c->buf == nullptr || c->dirflags != 0) return nullptr;
+  if (!(c->status & kStOpen) || c->kind != FileKind::File || c->buf == nullptr || c->dirflags != 0) return nullptr;
   const int32_t rem = c->bufrem;
   unsigned char* cur = c->buf + c->bufpos;
   int32_t n = c->lrecl;
@@ -191,7 +191,7 @@ inline unsigned char* fioReadInBuffer(fcb* f, bool* ended) {
 inline unsigned char* fioWriteInBuffer(fcb* f, unsigned char* area, int32_t n, bool mayFlush, bool* failed) {
   ffc* c = f->curffc;
   *failed = false;
-  if (!(c->status & kStOpen) || c->kind != kKindFile || c->buf == nullptr || c->dirflags != 0 || n < 0 ||
+  if (!(c->status & kStOpen) || c->kind != FileKind::File || c->buf == nullptr || c->dirflags != 0 || n < 0 ||
       area == nullptr)
     return nullptr;
   int32_t m = n;      // bytes of the record

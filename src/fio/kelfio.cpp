@@ -186,7 +186,7 @@ unsigned char* openFileReq(fcb* f) {
     if (c->mfhdr != nullptr) kelgfree(c->mfhdr, "mfhdr");
   }
 
-  if (!(c->streamflags & (kSfStream | kSfCard)) && c->kind != kKindDir) {
+  if (!(c->streamflags & (kSfStream | kSfCard)) && c->kind != FileKind::Dir) {
     char name[1024];
     char native[4096];
     bool named = openName(c, name, sizeof name) && name[0] != '\0' &&
@@ -286,7 +286,7 @@ unsigned char* kelfio(fcb* f, int code, unsigned char* area, int32_t areaSize) {
   if (!(c->status & kStOpen)) {
     if (openFileReq(f) == nullptr) return nullptr;
   }
-  if (c->kind == kKindDir) {
+  if (c->kind == FileKind::Dir) {
     // A directory yields its listing (and a DIRDATA file its entries' data);
     // it has no records to address, rewrite or append.
     if (code == kFioRead) return dirfileread(f, area, areaSize);

@@ -10,7 +10,9 @@
 
 #include "core/diag.h"
 #include "core/edit.h"
+#include "core/logicerr.h"
 #include "core/numeric.h"
+#include "core/reset.h"
 #include "fio/ffc.h"
 #include "model/cmw.h"
 #include "model/errors.h"
@@ -101,16 +103,13 @@ int headerWidth() { return std::clamp(lst.pageWidth, 60, kMaxHeaderWidth); }
 bool toListing() { return (lst.dest & kDestListing) != 0; }
 bool isRecordType(int t) { return t >= kPtRecN; }
 
-[[noreturn]] void fatal(int status) {
-  std::fflush(diag());
-  std::exit(status);
-}
+[[noreturn]] void fatal(int status) { endProcess(status); }
 
 // The print statement being executed, if the current statement is one.
 StatementNode* printStatement() {
   StatementNode* s = program.current;
-  if (s == nullptr || s->kind < kKindPlain || s->kind > kKindElse) return nullptr;
-  if (s->opcode < kOpPrint || s->opcode > kOpLog) return nullptr;
+  if (s == nullptr || !isStatement(s)) return nullptr;
+  if (!isPrintOpcode(s->opcode)) return nullptr;
   return s;
 }
 
@@ -520,6 +519,17 @@ void lstSetName(const char* name) { lst.listName = name; }
 void lstDestination(unsigned dest) { lst.dest = dest; }
 void lstPrintLength(int32_t len) { lst.printLen = len; }
 void lstHeaderRebuild() { lst.headerBuilt = false; }
+namespace {
+// A console LOG REPLY opened stays with the process: it is the terminal.
+void resetListing() {
+  lstInitSettings();
+  consoleIn = nullptr;
+  replyField = nullptr;
+  replyLength = 0;
+}
+const bool listingReset = registerReset(Layer::Listing, resetListing);
+}  // namespace
+
 void lstSetReply(unsigned char* field, int32_t length) {
   replyField = field;
   replyLength = length;

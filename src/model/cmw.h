@@ -4,8 +4,8 @@
 // big-endian form. Native pointers do not fit the block's 4-byte slots; they
 // live in `runNative` beside it and their bytes in the block stay zero.
 //
-// The run driver takes the block at start-up (the first tracked block) and
-// owns it to the end of the process. Everything else reads and writes it
+// The run driver takes the block at start-up (the first tracked block); it
+// lives until the next process reset gives it back. Everything else reads and writes it
 // through the offsets below.
 #pragma once
 #include <cstdint>

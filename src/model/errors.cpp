@@ -1,5 +1,6 @@
 #include "model/errors.h"
 
+#include "core/reset.h"
 #include "model/cmw.h"
 #include "model/node.h"
 #include "model/token.h"
@@ -48,6 +49,11 @@ int rcraise(int n) {
   return rc;
 }
 
+// The message store is given back by the reporter's reset, which runs first.
 void resetMessages() { msgState = MessageState{}; }
+
+namespace {
+const bool messagesReset = registerReset(Layer::Model, resetMessages);
+}
 
 }  // namespace rsf

@@ -27,7 +27,8 @@ struct MessageState {
 };
 extern MessageState msgState;
 
-// Forgets the loaded store and the counts (for tests running several jobs).
+// Forgets the pending error, the counts and the store pointer (part of
+// resetProcessState).
 void resetMessages();
 
 }  // namespace rsf

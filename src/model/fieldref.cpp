@@ -2,17 +2,43 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "model/cmw.h"
 #include "model/errors.h"
 
 namespace rsf {
 
+namespace {
+// Every FieldRef made and not yet given back. Operands are shared between
+// nodes (an AND chain shares op1), symbols and file records, so no owner can
+// give them back alone; the reset gives back each one once.
+std::unordered_set<FieldRef*> liveFields;
+
+void resetFields() {
+  for (FieldRef* f : liveFields) kelgfreeBlock(reinterpret_cast<void**>(&f), "FLD");
+  liveFields.clear();
+}
+const bool fieldsReset = registerReset(Layer::Model, resetFields);
+}  // namespace
+
+FieldRef* newFieldRef() {
+  auto* f = static_cast<FieldRef*>(kelgcore(int32_t(sizeof(FieldRef)), 0, "FLD"));
+  liveFields.insert(f);
+  return f;
+}
+
+void freeFieldRef(FieldRef*& f, const char* tag) {
+  if (f != nullptr) liveFields.erase(f);
+  kelgfree(f, tag);
+}
+
 FieldRef* fieldAlloc(FieldRef** ref) {
   if (ref == nullptr) logicerr(9301);  // allocate-or-clear needs a slot
-  if (*ref == nullptr) *ref = static_cast<FieldRef*>(kelgcore(int32_t(sizeof(FieldRef)), 0, "FLD"));
+  if (*ref == nullptr) *ref = newFieldRef();
   std::memset(*ref, 0, sizeof(FieldRef));
   return *ref;
 }
@@ -22,13 +48,13 @@ void freeFieldTerms(FieldRef* f) {
   FieldRef* t = f->next;
   while (t != nullptr) {
     FieldRef* after = t->next;
-    kelgfree(t, "fldx");
+    freeFieldRef(t, "fldx");
     t = after;
   }
   f->next = nullptr;
   if (f->rangeEnd != nullptr) {
     freeFieldTerms(f->rangeEnd);
-    kelgfree(f->rangeEnd, "fldx");
+    freeFieldRef(f->rangeEnd, "fldx");
   }
 }
 

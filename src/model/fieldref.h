@@ -6,7 +6,8 @@
 // record is the run-time resolver's (lendisp).
 //
 // Lifetime: a FieldRef is taken from tracked storage (tag "FLD"), hangs from
-// a statement node or a file definition and lives until the process ends.
+// a statement node or a file definition and lives until the process state
+// is reset (resetProcessState gives back every FieldRef once).
 // Further terms of a sum (next) and a range end (rangeEnd) are owned by the
 // head; only terms undone by a tentative parse are released ("fldx").
 #pragma once
@@ -130,6 +131,14 @@ enum DataType : uint8_t {
 // not released (they stay owned by nobody, as in a run they never exist for
 // a reused head); use freeFieldTerms first when they must go.
 FieldRef* fieldAlloc(FieldRef** ref);
+
+// Takes a new FieldRef (tag "FLD", zero-filled). Every FieldRef comes from
+// here, so the process reset can give each back once.
+FieldRef* newFieldRef();
+
+// Gives back one FieldRef taken by newFieldRef (null is accepted) and nulls
+// f; tag names it in the trace. Its terms stay: see freeFieldTerms.
+void freeFieldRef(FieldRef*& f, const char* tag);
 
 // Releases every further term (next chain, tag "fldx") and the range end of
 // f, and nulls those links. f itself stays.

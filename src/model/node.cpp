@@ -1,6 +1,11 @@
 #include "model/node.h"
 
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
 #include "core/logicerr.h"
+#include "core/reset.h"
 #include "core/storage.h"
 
 namespace rsf {
@@ -16,6 +21,26 @@ bool currentSelid(int32_t* selid) {
 // A logic error names the statement being compiled or run; the hook is in
 // place before main, so every program that links the statement list has it.
 const bool selidHookSet = (setStatementNumberHook(currentSelid), true);
+}  // namespace
+
+namespace {
+// Every node goes back with its comment and CALL parameter list; the
+// operands go back with the FieldRef records. Resolution's copy of the
+// primary READ shares its original's blocks, so each block goes once.
+void resetProgram() {
+  std::vector<void*> blocks;
+  std::unordered_set<const StatementNode*> seen;
+  for (StatementNode* n = program.head; n != nullptr && seen.insert(n).second; n = n->next) {
+    blocks.push_back(n);
+    if (n->comment != nullptr) blocks.push_back(n->comment);
+    if (n->callParms != nullptr) blocks.push_back(n->callParms);
+  }
+  std::sort(blocks.begin(), blocks.end());
+  blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+  for (void* b : blocks) kelgfree(b, "CN");
+  program = ProgramList{};
+}
+const bool programReset = registerReset(Layer::Model, resetProgram);
 }  // namespace
 
 StatementNode* newStatementNode() {

@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler/ctlinput.h"
 #include "compiler/statement.h"
 #include "core/diag.h"
 #include "core/edit.h"
+#include "core/reset.h"
 #include "core/storage.h"
-#include "compiler/ctlinput.h"
 #include "engine/ioexec.h"
 #include "fio/ffc.h"
 #include "listing/listing.h"
@@ -26,6 +27,13 @@ constexpr char kNoText[] = "Error Number not in recsift.msg file";
 constexpr int kLineArea = 160;
 constexpr int kMsgLineLimit = 99;  // longest piece of a message-file line read at once
 char emptyStore[1] = {0};
+
+// The counts go with the model's reset, which runs after this one.
+void resetStore() {
+  if (msgState.store != nullptr && msgState.store != emptyStore) kelgfree(msgState.store, "msg");
+  msgState.store = nullptr;
+}
+const bool storeReset = registerReset(Layer::Report, resetStore);
 
 void loadStore(int n) {
   std::FILE* f = searchFile("recsift.msg");

@@ -8,6 +8,7 @@
 #include "compiler/statement.h"
 #include "core/diag.h"
 #include "core/edit.h"
+#include "core/reset.h"
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
 #include "engine/runloop.h"
@@ -62,6 +63,8 @@ struct Group {
   int32_t seltot = 0;
 };
 Group group;
+
+const bool summaryReset = registerReset(Layer::Report, [] { group = Group{}; });
 
 void startGroup(int32_t number, int32_t seltot) {
   group.pending = true;
@@ -156,14 +159,14 @@ void putDsn(const ffc* f) {
 void fileLines(const StatementNode* s, ffc* f, bool continuation) {
   static const char kKinds[] = " CATREADWR  UPD INS DEL OPENCLOS";
   const char* kind;
-  if (f->kind == kKindDl1) {
+  if (f->kind == FileKind::Dl1) {
     kind = "DL1 ";
   } else if (continuation) {
     kind = " CAT";
   } else if (s->opcode == kOpDummyRead) {
     kind = "READ";
-  } else if (s->opcode >= 17 && s->opcode <= kOpClose) {
-    kind = kKinds + 4 * (s->opcode - 17);
+  } else if (isFileOpcode(s->opcode)) {
+    kind = kKinds + 4 * (s->opcode - kOpFirstFile);
   } else {
     kind = "    ";
   }
@@ -184,7 +187,7 @@ void fileLines(const StatementNode* s, ffc* f, bool continuation) {
   if (s->selid == 0) note("*WHEN*IN*SUSP*STATE*");
   // Other files only ever get an error code from a failed write, which the
   // summary must not pass over.
-  if (f->kind == kKindDir || f->kind == kKindAdabas || f->kind > kKindIndexed ||
+  if (f->kind == FileKind::Dir || f->kind == FileKind::Adabas || f->kind > FileKind::Indexed ||
       f->errcode == kErrcodeWriteFailed) {
     countedNote(f->errcode, "=ERROR*CODE*");
   }
@@ -217,8 +220,7 @@ void commentAndFailure(const StatementNode* s, bool withComment) {
   }
 }
 
-bool isStatement(const StatementNode* s) { return s->kind >= kKindPlain && s->kind <= kKindElse; }
-bool isIoStatement(const StatementNode* s) { return s->opcode < 25 || s->opcode == kOpDummyRead; }
+bool isIoStatement(const StatementNode* s) { return isIoOpcode(s->opcode) || s->opcode == kOpDummyRead; }
 
 void closeAll() {
   fcb* run = runNative.runFcb;
@@ -299,11 +301,11 @@ int summaryReport() {
 
   int64_t outputTotal = 0;
   for (StatementNode* s = program.head; s != nullptr && s != program.endNode; s = s->next) {
-    if (isStatement(s) && ((s->opcode >= kOpWrite && s->opcode <= kOpDelete) || s->opcode >= 67)) {
+    if (isStatement(s) && (isRecordOutputOpcode(s->opcode) || isReportOpcode(s->opcode))) {
       outputTotal += s->execCount;
     }
     if (quiet) continue;
-    if (s->kind >= kKindIf) {
+    if (isCondition(s)) {
       if (s->execCount != 0) {
         flush();
         edit(1, 0, "00009");

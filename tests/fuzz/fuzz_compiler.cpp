@@ -26,7 +26,7 @@
 #include "core/storage.h"
 #include "driver/rundriver.h"
 #include "model/job.h"
-#include "give_back.h"
+#include "fresh_state.h"
 #include "listing/listing.h"
 #include "model/cmw.h"
 #include "model/node.h"
@@ -131,6 +131,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   rsf::tokState.cur = nullptr;
   rsf::errprint();
-  fuzz::giveBackRun();
   return 0;
 }

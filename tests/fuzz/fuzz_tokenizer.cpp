@@ -18,26 +18,13 @@
 #include "core/diag.h"
 #include "driver/rundriver.h"
 #include "model/job.h"
-#include "give_back.h"
+#include "fresh_state.h"
 #include "listing/listing.h"
 #include "model/cmw.h"
 #include "platform/textfile.h"
 #include "report/message.h"
 
 namespace {
-
-// Include files the loop left open (it stopped at "/*" or on too many
-// errors) would use up the descriptors; the base level is the caller's.
-// Then what the half made goes back (give_back.h).
-void giveBack() {
-  if (rsf::drv.baseLevel != nullptr) {
-    for (rsf::ii* l = rsf::drv.baseLevel->inner; l != nullptr; l = l->inner) {
-      rsf::closeText(l->stream);
-      l->stream = nullptr;
-    }
-  }
-  fuzz::giveBackRun();
-}
 
 // One statement straight into the tokenizer, then the cursor over it.
 void tokenizeOnce(const uint8_t* data, size_t size) {
@@ -85,7 +72,6 @@ bool mayReachDevice(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::freshCompilerState();
   tokenizeOnce(data, size);
-  giveBack();
 
   if (mayReachDevice(data, size)) return 0;
   fuzz::freshCompilerState();
@@ -95,6 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(in);
     rsf::lstprint(nullptr, rsf::kPtClose, 0);
   }
-  giveBack();
   return 0;
 }

@@ -231,8 +231,8 @@ TEST_F(Condition, Errors) {
 
 TEST_F(Condition, KindOrder) {
   struct Order {
-    unsigned char prev;
-    unsigned char kind;
+    int prev;
+    NodeKind kind;
     int error;
   };
   const Order orders[] = {
@@ -242,10 +242,10 @@ TEST_F(Condition, KindOrder) {
       {8, kKindAnd, 0},     {3, kKindOr, 17},     {0, kKindAnd, 17},
   };
   for (const Order& o : orders) {
-    SCOPED_TRACE(int(o.prev) * 10 + o.kind);
+    SCOPED_TRACE(o.prev * 10 + int(o.kind));
     stmttest::freshCompiler();
     newStatementNode()->kind = o.kind;
-    compilerState.prevKind = o.prev;
+    compilerState.prevKind = NodeKind(o.prev);
     EXPECT_EQ(o.error, kindOrderCheck());
     EXPECT_EQ(o.kind, compilerState.prevKind);
     errnote(0);

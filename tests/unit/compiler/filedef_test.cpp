@@ -257,7 +257,7 @@ TEST_F(FileDefs, DirectoryFiles) {
     SetUp();
     ASSERT_EQ(0, compileText(c.stmt).error);
     ffc* f = firstFile();
-    EXPECT_EQ(kKindDir, f->kind);
+    EXPECT_EQ(FileKind::Dir, f->kind);
     EXPECT_EQ(0x01210000u, f->diropts);  // plain, archived and read-only files
     EXPECT_EQ(c.dirflags, f->dirflags);
     EXPECT_EQ(c.sort, f->dirsort);

@@ -22,7 +22,7 @@ TEST_F(Options, TakeNoNodeAndNoNumber) {
   EXPECT_EQ(0, compileText("OPTION TABSIN 4 TABSOUT=8").number);
   EXPECT_EQ(4, runOptions.tabsIn);
   EXPECT_EQ(8, runOptions.tabsOut);
-  EXPECT_EQ(0, program.current->kind);
+  EXPECT_EQ(kKindEmpty, program.current->kind);
   EXPECT_EQ(1, compileText("PRINT").number);  // fills the same node
   EXPECT_EQ(program.head, program.current);
 }

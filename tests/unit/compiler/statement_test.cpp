@@ -55,7 +55,7 @@ TEST_F(Statement, StructureOrderAndNumbering) {
     EXPECT_EQ(c.results, run(c.lines));
     std::string kinds;
     for (StatementNode* n = program.head; n != nullptr; n = n->next) {
-      if (n->kind != 0) kinds += char('0' + n->kind);
+      if (n->kind != kKindEmpty) kinds += char('0' + int(n->kind));
     }
     EXPECT_EQ(c.kinds, kinds);
   }
@@ -79,7 +79,7 @@ TEST_F(Statement, ProgramAsText) {
 TEST_F(Statement, ConditionTakesMinusTheNextNumber) {
   run({"PRINT", "IF P 1 = 'A'", "THEN PRINT"});
   StatementNode* cond = program.head->next;
-  EXPECT_EQ(4, cond->kind);
+  EXPECT_EQ(kKindIf, cond->kind);
   EXPECT_EQ(-2, cond->selid);
   EXPECT_EQ(2, cond->next->selid);
 }

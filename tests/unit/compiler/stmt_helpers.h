@@ -16,6 +16,7 @@
 #include "compiler/symbols.h"
 #include "compiler/tokenizer.h"
 #include "compiler/verbs.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "model/job.h"
 #include "listing/listing.h"
@@ -40,6 +41,7 @@ inline std::string cwdBase() {
 
 inline void freshCompiler() {
   using namespace rsf;
+  resetProcessState();
   cmw = static_cast<unsigned char*>(kelgcore(kCmwSize, ' ', "cmw"));
   std::memset(cmw + kRunState, 0, kCmwSize - kRunState);
   rsSetBE(kRsRetcd, 52);
@@ -48,21 +50,10 @@ inline void freshCompiler() {
   rsByte(kRsDefaultFill) = ' ';
   rsByte(kRsBannerFlags) = kBannerOn;
   rsByte(kRsFileDefaults) = kDefaultNoRdw;
-  runNative = RunNative{};
-  lstInitSettings();
-  resetSymbols();
   initPointerNames();
-  resetCompilerState();
-  resetRunOptions();
-  fileDefs = FileDefState{};
-  fileNames = FileNameState{};
-  consoleUsed = false;
   lstSetName("/dev/null");
   drv.argCount = 1;
   drv.controlLineCount = 1;
-  drv.positionalCount = 0;
-  msgState.reported = 0;
-  errnote(0);
 }
 
 struct Compiled {

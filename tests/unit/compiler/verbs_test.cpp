@@ -285,7 +285,7 @@ TEST_F(Verbs, CatContinuesTheReadBeforeIt) {
   ASSERT_NE(first, second);
   EXPECT_EQ(kRoCat, second->rdwopts & kRoCat);
   EXPECT_EQ(first, read->file);         // the READ still starts with its first file
-  EXPECT_EQ(0, program.current->kind);  // CAT itself takes no node
+  EXPECT_EQ(kKindEmpty, program.current->kind);  // CAT itself takes no node
 
   EXPECT_EQ(2, compileText("PRINT").number);
   EXPECT_EQ(86, compileText("CAT C.DAT").error);

@@ -33,8 +33,6 @@ class Cursor : public ::testing::Test {
  protected:
   void SetUp() override {
     startUp(nullptr);
-    resetMessages();
-    resetSymbols();
     runOptions.noEnvVar = true;
   }
 };

@@ -77,8 +77,6 @@ class Messages : public ::testing::Test {
     diagFile_ = std::fopen(diagPath_.c_str(), "w");
     setDiag(diagFile_);
     startUp(nullptr);
-    resetMessages();
-    resetCompilerState();
     lstSetName(listing_.c_str());
   }
   void TearDown() override {

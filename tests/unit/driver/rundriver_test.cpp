@@ -115,7 +115,6 @@ class Search : public ::testing::Test {
     diag_ = std::fopen(diagPath_.c_str(), "w");
     setDiag(diag_);
     startUp(nullptr);
-    resetMessages();
   }
   void TearDown() override {
     setDiag(nullptr);

@@ -65,8 +65,6 @@ class Tokenizer : public ::testing::Test {
  protected:
   void SetUp() override {
     startUp(nullptr);
-    resetMessages();
-    errnote(0);
     runOptions.noEnvVar = false;
     runOptions.envFail = EnvFail::Same;
   }

@@ -27,7 +27,8 @@ class Lendisp : public RunFixture {
 TEST_F(Lendisp, FieldCutAtTheEndOfTheArea) {
   // P 70 LEN 20 on an 80-byte record: 11 bytes are there.
   struct Case {
-    unsigned char kind, opcode;
+    NodeKind kind;
+    unsigned char opcode;
     bool returned;
     int fails;
     int rc;

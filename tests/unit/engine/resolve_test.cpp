@@ -11,7 +11,7 @@ class Resolve : public RunFixture {
  protected:
   // A named node: statements are DUMMY writes (an output statement that
   // does nothing), conditions compare nothing.
-  StatementNode* named(const std::string& name, unsigned char kind) {
+  StatementNode* named(const std::string& name, NodeKind kind) {
     StatementNode* n = kind >= kKindIf ? node(kind, 1) : node(kind, kOpDummyWrite);
     names_[n] = name;
     return n;
@@ -43,7 +43,7 @@ class Resolve : public RunFixture {
 
 TEST_F(Resolve, LinksIfThenElseStructures) {
   struct Case {
-    std::vector<std::pair<std::string, unsigned char>> program;
+    std::vector<std::pair<std::string, NodeKind>> program;
     const char* links;
   };
   const Case cases[] = {

@@ -13,6 +13,7 @@
 #include "compiler/filedef.h"
 #include "compiler/statement.h"
 #include "compiler/symbols.h"
+#include "core/reset.h"
 #include "core/storage.h"
 #include "engine/actions.h"
 #include "engine/condeval.h"
@@ -32,6 +33,8 @@ namespace rsf::test {
 class RunFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    resetProcessState();
+    lastFile_ = nullptr;  // the reset gave the file records back
     cmw = static_cast<unsigned char*>(kelgcore(kCmwSize, ' ', "cmw"));
     std::memset(cmw + kRunState, 0, kCmwSize - kRunState);
     rsSetBE(kRsRetcd, 52);
@@ -39,27 +42,12 @@ class RunFixture : public ::testing::Test {
     rsByte(kRsDefaultFill) = ' ';
     rsByte(kRsFileDefaults) = kDefaultNoRdw;
     rsSetNative(kRsDefaultBlksize, 2048);
-    runNative = RunNative{};
-    resetCompilerState();
-    program = ProgramList{};
-    resetSymbols();
     initPointerNames();
-    fileDefs = FileDefState{};
-    io = IoState{};
-    pointers = PointerTable{};
-    descriptorSkip = 0;
-    runMode = kModeNormal;
-    eojRequested = false;
-    abnormalEnd = false;
-    returnTop = nullptr;
-    maskTruncCount = 0;
-    lstInitSettings();
-    errnote(0);
   }
 
   // A statement or condition node of the given kind and opcode, appended to
   // the program list. Statements are numbered 1, 2, ... in order.
-  StatementNode* node(unsigned char kind, unsigned char opcode) {
+  StatementNode* node(NodeKind kind, unsigned char opcode) {
     StatementNode* n = newStatementNode();
     n->kind = kind;
     n->opcode = opcode;

@@ -206,11 +206,5 @@ TEST_F(RunLoop, SuspendedRunPassesOverStatementsUntilStart) {
   EXPECT_EQ(0, w2->execCount);
 }
 
-TEST(Dispatch, OpcodeTable) {
-  EXPECT_EQ(executorFor(kOpRead), executorFor(kOpClose));
-  EXPECT_EQ(executorFor(kOpPrint), executorFor(kOpGoto));
-  EXPECT_NE(executorFor(kOpRead), executorFor(kOpPrint));
-}
-
 }  // namespace
 }  // namespace rsf::test

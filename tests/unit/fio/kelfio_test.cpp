@@ -245,7 +245,7 @@ TEST(FioPrimitives, NewRecordsAndReuse) {
   EXPECT_STREQ("        ", a->ddname);
   EXPECT_EQ(' ', a->fill);
   EXPECT_EQ(kFoTrunc | kFoReset, a->fileopts);
-  EXPECT_EQ(kKindFile, a->kind);
+  EXPECT_EQ(FileKind::File, a->kind);
   // An unnamed current record is reused in place.
   EXPECT_EQ(a, ffcnew(f));
   std::strcpy(a->name, "A");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/diag.h"
+#include "core/reset.h"
 #include "engine/ioexec.h"
 #include "listing/listing.h"
 #include "model/cmw.h"
@@ -60,6 +61,7 @@ inline std::string header2() {
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    resetProcessState();
     block_.assign(kCmwSize, ' ');
     std::memset(block_.data() + kRunState, 0, kCmwSize - kRunState);
     cmw = block_.data();
@@ -71,7 +73,6 @@ class ReportTest : public ::testing::Test {
     std::memcpy(cmw + kDateAreaOff + 34, "2026/12/22 10:30:00.0", 21);
     std::memcpy(cmw + kTitleLine, "RECSIFT/OS2 2.08", 16);
     std::memcpy(cmw + kTitleLine + 61, "2026/12/22 10:30\n", 18);
-    lstInitSettings();
     char tmpl[] = "/tmp/rsf_report_XXXXXX";
     int fd = mkstemp(tmpl);
     ASSERT_GE(fd, 0);
@@ -79,9 +80,6 @@ class ReportTest : public ::testing::Test {
     unlink(tmpl);
     path_ = tmpl;
     lstSetName(path_.c_str());
-    program = ProgramList{};
-    io.currentInput = nullptr;
-    lst.shownFile = nullptr;
     diagFile_ = std::tmpfile();
     setDiag(diagFile_);
   }
@@ -90,7 +88,10 @@ class ReportTest : public ::testing::Test {
     if (diagFile_ != nullptr) std::fclose(diagFile_);
     unlink(path_.c_str());
     lstInitSettings();
+    // cmw and the nodes a test links are the fixture's own, not tracked
+    // blocks: the next reset must not give them back.
     cmw = nullptr;
+    program = ProgramList{};
   }
 
   // Closes the listing and returns its lines (split at CR LF; a missing

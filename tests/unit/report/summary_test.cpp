@@ -27,16 +27,10 @@ class SummaryTest : public ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    compilerState = CompilerState{};
-    fileDefs = FileDefState{};
-    eojRequested = false;
-    abnormalEnd = false;
-    maskTruncCount = 0;
-    msgState.rcStatement = 0;
     rsSetBE(kRsRetcd, 0);
   }
 
-  StatementNode* add(unsigned char kind, unsigned char opcode, int32_t selid, int32_t exec,
+  StatementNode* add(NodeKind kind, unsigned char opcode, int32_t selid, int32_t exec,
                      ffc* file = nullptr) {
     nodes_.push_back(std::make_unique<StatementNode>());
     StatementNode* s = nodes_.back().get();
@@ -279,7 +273,7 @@ TEST_F(SummaryTest, FileStatusNotes) {
     unsigned char opcode;
     int32_t selid;
     uint8_t status;
-    uint8_t kind;
+    FileKind kind;
     uint8_t errcode;
     int32_t truncated;
     Lines notes;
@@ -289,17 +283,17 @@ TEST_F(SummaryTest, FileStatusNotes) {
        kOpWrite,
        1,
        kStOpenFailed | kStOpened,
-       kKindFile,
+       FileKind::File,
        0,
        0,
        {Cols().at(34, "### **OPEN*FAILED** ###")}},
-      {"never opened", kOpWrite, 1, 0, kKindFile, 0, 0, {Cols().at(34, "*NOT*OPENED*")}},
-      {"write not at end is fine", kOpWrite, 1, kStOpened | kStClosed, kKindFile, 0, 0, {}},
+      {"never opened", kOpWrite, 1, 0, FileKind::File, 0, 0, {Cols().at(34, "*NOT*OPENED*")}},
+      {"write not at end is fine", kOpWrite, 1, kStOpened | kStClosed, FileKind::File, 0, 0, {}},
       {"truncated records and a VSAM error code",
        kOpWrite,
        1,
        kStOpened | kStClosed,
-       kKindVsam,
+       FileKind::Vsam,
        16,
        4,
        {Cols().at(32, "4").at(34, "=RECORDS*TRUNCATED*"),
@@ -308,7 +302,7 @@ TEST_F(SummaryTest, FileStatusNotes) {
        kOpRead,
        0,
        kStOpened | kStEndOfData,
-       kKindFile,
+       FileKind::File,
        0,
        0,
        {Cols().at(34, "*WHEN*IN*SUSP*STATE*")}},
