@@ -246,10 +246,10 @@ awk -F'|' '
   { t[$1, $2] = $3; if ($2 == "RECSIFT" && $5 > maxkb) maxkb = $5 }
   END {
     check("text-copy", "cat", 1.5)
-    check("text-select", "grep", 1.0); check("text-select", "mawk", 0.7)
-    check("field-select", "grep -E", 1.0); check("field-select", "mawk", 0.7)
-    check("fixed-select", "perl", 0.5); check("fixed-select", "cat", 2.0)
-    check("fixed-copy", "perl", 0.5); check("fixed-copy", "cat", 2.0)
+    check("text-select", "grep", 0.8); check("text-select", "mawk", 0.6)
+    check("field-select", "grep -E", 0.8); check("field-select", "mawk", 0.6)
+    check("fixed-select", "perl", 0.4)
+    check("fixed-copy", "dd bs=1M", 1.5)
     printf "%-4s peak RSS of rsf208 %.1f MB (target < 16 MB)\n", maxkb < 16384 ? "met" : "MISS", maxkb / 1024
   }' "$results"
 
