@@ -270,11 +270,21 @@ int runProgram() {
     if (runMode != kModeEnding) logicerr(22001);
   }
   prepareSteps();
+  const uint32_t shift = stepShift;
+  const uintptr_t mask = stepMask;
+  const Step* last = nullptr;  // the step of the node run last, if it had one
   while (program.current != nullptr) {
     StatementNode* s = program.current;
     // A node of a shape prepared at run start runs its step; a step whose
     // case is not the plain one leaves the node to the general path below.
-    const Step* st = stepFor(s);
+    const Step* st;
+    if (last != nullptr && last->next != nullptr && last->next->node == s) {
+      st = last->next;
+    } else {
+      st = stepFor(s, shift, mask);
+      if (last != nullptr) last->next = st;
+    }
+    last = st;
     const StepKind step = st != nullptr ? st->kind : StepKind::None;
     if (step == StepKind::Read) {
       if (runPlainRead(s)) continue;

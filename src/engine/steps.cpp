@@ -258,10 +258,6 @@ ExecResult runWriteStep(StatementNode* s, const Step* st) {
   from->posFlags &= ~kFrAbsolute;
   from->address = addr;
   from->length = int32_t(len);
-  resolved.address = addr;
-  resolved.length = int32_t(len);
-  resolved.position = int32_t(p + 1);
-  resolved.requested = int32_t(len);
   if (failed) {
     // A failed statement keeps its file as the current one, so that the
     // end of the run names it.
@@ -331,10 +327,6 @@ bool runPlainWrite(StatementNode* s, const Step* st) {
   from->posFlags &= ~kFrAbsolute;
   from->address = addr;
   from->length = int32_t(len);
-  resolved.address = addr;
-  resolved.length = int32_t(len);
-  resolved.position = int32_t(p + 1);
-  resolved.requested = int32_t(len);
   s->flags &= static_cast<unsigned char>(~kNfTimesActive);
   program.current = s->nextTrue;
   return true;

@@ -29,14 +29,16 @@ enum class StepKind : uint8_t { None = 0, End, Read, Write, Compare };
 
 struct Step {
   const StatementNode* node;  // the node this slot is for; null: empty slot
+  const unsigned char* lit;   // Compare: the literal's bytes
+  // The step that ran after this one last time: the run loop's guess for
+  // the next node, taken only when its node is the next node.
+  mutable const Step* next;
+  int32_t pos;                // Write, Compare: zero-based offset in the record area
+  int32_t len;                // Write: lenValue; Compare: the length of both operands
   StepKind kind;
   uint8_t cond;               // Compare: bit 0 holds below, bit 1 equal, bit 2 above
   bool lenIsRecord;           // Write: the length is the record length plus len
-  int32_t pos;                // Write, Compare: zero-based offset in the record area
-  int32_t len;                // Write: lenValue; Compare: the length of both operands
-  const unsigned char* lit;   // Compare: the literal's bytes
 };
-static_assert(sizeof(Step) == 32, "a step is a shift away from its index");
 
 // The slots: a node's slot is picked by its address (stepShift, stepMask),
 // chosen at preparation so that the program's nodes do not collide; a node
@@ -50,9 +52,10 @@ extern uintptr_t stepMask;  // 0: no steps
 // start, after resolution.
 void prepareSteps();
 
-// The step of node n, or null.
-inline const Step* stepFor(const StatementNode* n) {
-  const Step* st = &stepTable[(reinterpret_cast<uintptr_t>(n) >> stepShift) & stepMask];
+// The step of node n, or null, under the table's shift and mask (the run
+// loop keeps them at hand: they do not change while the program runs).
+inline const Step* stepFor(const StatementNode* n, uint32_t shift, uintptr_t mask) {
+  const Step* st = &stepTable[(reinterpret_cast<uintptr_t>(n) >> shift) & mask];
   return st->node == n ? st : nullptr;
 }
 

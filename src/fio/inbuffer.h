@@ -17,6 +17,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define RSF_SCAN_AVX2 1
+#endif
 
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
@@ -43,11 +47,71 @@ inline int32_t lowHit(const unsigned char* p, int32_t at, unsigned mask, int32_t
 }
 #endif
 
+#if defined(RSF_SCAN_AVX2)
+// Whether the processor has 32-byte vectors; the scan uses them when so.
+inline const bool scanWide = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Bytes below 14 among the 32 at p, as a vector of 0xFF bytes.
+__attribute__((target("avx2"), always_inline)) inline __m256i lowBytesWide(const unsigned char* p) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(13)), v);
+}
+
+// The first LF or CR among the bytes of mask (bit j: byte at + j), or -1;
+// a TAB met before it is noted in *tab when none was.
+inline int32_t lowHitWide(const unsigned char* p, int32_t at, uint32_t mask, int32_t* tab) {
+  for (; mask != 0; mask &= mask - 1) {
+    const int32_t k = at + __builtin_ctz(mask);
+    if (p[k] == 10 || p[k] == 13) return k;
+    if (p[k] == 9 && *tab < 0) *tab = k;
+  }
+  return -1;
+}
+
+// lineEndScan in 32-byte vectors, for n of 32 and more.
+__attribute__((target("avx2"), noinline)) inline int32_t lineEndScanWide(const unsigned char* p, int32_t n,
+                                                                        int32_t* tab) {
+  int32_t t = -1;
+  int32_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i a = lowBytesWide(p + i);
+    const __m256i b = lowBytesWide(p + i + 32);
+    if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) continue;
+    if (const int32_t k = lowHitWide(p, i, uint32_t(_mm256_movemask_epi8(a)), &t); k >= 0) {
+      *tab = t >= 0 ? t : k;
+      return k;
+    }
+    if (const int32_t k = lowHitWide(p, i + 32, uint32_t(_mm256_movemask_epi8(b)), &t); k >= 0) {
+      *tab = t >= 0 ? t : k;
+      return k;
+    }
+  }
+  for (; i < n; i += 32) {
+    // The last load ends at n; the bytes it shares with the one before are
+    // masked off.
+    const int32_t at = i + 32 <= n ? i : n - 32;
+    const uint32_t m = uint32_t(_mm256_movemask_epi8(lowBytesWide(p + at))) & (~0u << (i - at));
+    if (const int32_t k = lowHitWide(p, at, m, &t); k >= 0) {
+      *tab = t >= 0 ? t : k;
+      return k;
+    }
+  }
+  *tab = t >= 0 ? t : n;
+  return n;
+}
+#endif
+
 // The first LF or CR among the n bytes at p, and the first TAB before it.
 // Returns the offset of that LF or CR, or n when there is none; *tab gets the
 // offset of the first TAB before the result, or the result itself when there
 // is none. Reads only the n bytes.
 inline int32_t lineEndScan(const unsigned char* p, int32_t n, int32_t* tab) {
+#if defined(RSF_SCAN_AVX2)
+  if (n >= 32 && scanWide) return lineEndScanWide(p, n, tab);
+#endif
   int32_t t = -1;
   int32_t i = 0;
 #if defined(__SSE2__)
@@ -226,7 +290,8 @@ inline unsigned char* fioWriteInBuffer(fcb* f, unsigned char* area, int32_t n, b
     if (m < took) std::memset(dst + m, c->fill, size_t(took - m));
     if (took > c->maxrec) c->maxrec = took;
   } else {
-    for (int32_t j = 0; j < el; ++j) dst[m + j] = static_cast<unsigned char>(c->eol[j]);
+    dst[m] = static_cast<unsigned char>(c->eol[0]);
+    for (int32_t j = 1; j < el; ++j) dst[m + j] = static_cast<unsigned char>(c->eol[j]);
     if (m > c->maxrec) c->maxrec = m;
   }
   c->bufpos += took;
