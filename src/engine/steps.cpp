@@ -39,6 +39,10 @@ constexpr unsigned char kCondLast = 6;
 constexpr unsigned char kCfScanBit = 0x08;
 constexpr unsigned char kStateByCondition = '%';
 
+// Whether WRITE gets steps: not when the primary input keeps descriptor
+// words, which a WRITE takes off its field.
+bool writeSteps = false;
+
 bool namesNodes(const FieldRef* f) {
   for (; f != nullptr; f = f->next) {
     if (f->posKind == kPosCn) return true;
@@ -90,7 +94,7 @@ Step makeStep(const StatementNode* n) {
       st.kind = StepKind::Read;
       return st;
     }
-    if (n->opcode == kOpWrite) {
+    if (n->opcode == kOpWrite && writeSteps) {
       const FieldRef* from = n->op4;
       if (!constantPosition(from)) return st;
       if (from->lenKind == kLenConst && from->lenValue >= 0) {
@@ -170,6 +174,9 @@ void prepareSteps() {
   }
   if (program.startNode != nullptr && nodeNamesNodes(program.startNode)) return;
   if (count == 0 || count > kStepSlots / 2) return;
+  // Both stay as resolution left them while the program runs.
+  if (runNative.runFcb == nullptr) return;
+  writeSteps = descriptorSkip == 0;
 
   // The smallest table and the shift that keep the nodes apart; nodes lie
   // some hundred bytes apart in the order they were made.
@@ -271,6 +278,13 @@ ExecResult runWriteStep(StatementNode* s, const Step* st) {
   return ExecResult::Done;
 }
 
+// Where the run goes after a node whose successor is n: the end node in the
+// normal mode only hands over to the first executable statement, so that
+// step is taken here at once.
+inline StatementNode* after(StatementNode* n) {
+  return n == program.endNode && runMode == kModeNormal ? program.firstExec : n;
+}
+
 // Whether the dispatch would only count s and run its executor: no TIMES,
 // no STOPAFT limit reached now, not suspended.
 inline bool plainRun(const StatementNode* s) {
@@ -280,9 +294,8 @@ inline bool plainRun(const StatementNode* s) {
 bool runPlainRead(StatementNode* s) {
   if (!plainRun(s)) return false;
   ffc* f = static_cast<ffc*>(s->file);
-  fcb* run = runNative.runFcb;
-  if (f == nullptr || run == nullptr || (f->fileopts & kFoDsnName) != 0 || rsGetNative(kRsWorkLen) != 0)
-    return false;
+  fcb* run = runNative.runFcb;  // made before the steps
+  if (f == nullptr || (f->fileopts & kFoDsnName) != 0 || rsGetNative(kRsWorkLen) != 0) return false;
   ffc* const before = run->curffc;
   run->curffc = f;
   Cut why;
@@ -300,16 +313,16 @@ bool runPlainRead(StatementNode* s) {
   if ((f->rdwopts & kRoPrimary) != 0) rsSetBE(kRsUxincnt, f->reccount);
   setRecordArea(rec, n);
   s->flags &= static_cast<unsigned char>(~kNfTimesActive);
-  program.current = s->nextTrue;
+  program.current = after(s->nextTrue);
   return true;
 }
 
 bool runPlainWrite(StatementNode* s, const Step* st) {
   if (!plainRun(s)) return false;
   ffc* f = static_cast<ffc*>(s->file);
-  fcb* run = runNative.runFcb;
-  if (f == nullptr || run == nullptr || (f->fileopts & kFoDsnName) != 0 || descriptorSkip != 0 ||
-      rsGetNative(kRsWorkLen) != 0 || (f->rdwopts & kRoTruncated) != 0)
+  fcb* run = runNative.runFcb;  // made before the steps; no descriptor skip
+  if (f == nullptr || (f->fileopts & kFoDsnName) != 0 || rsGetNative(kRsWorkLen) != 0 ||
+      (f->rdwopts & kRoTruncated) != 0)
     return false;
   const int64_t len = st->lenIsRecord ? int64_t(currentRecordLength) + st->len : st->len;
   const int64_t p = st->pos;
@@ -328,7 +341,7 @@ bool runPlainWrite(StatementNode* s, const Step* st) {
   from->address = addr;
   from->length = int32_t(len);
   s->flags &= static_cast<unsigned char>(~kNfTimesActive);
-  program.current = s->nextTrue;
+  program.current = after(s->nextTrue);
   return true;
 }
 
@@ -341,7 +354,11 @@ bool runCompareStep(StatementNode* s, const Step* st) {
   const unsigned char* a = runNative.recordAddr + p;
   const unsigned char* b = st->lit;
   int32_t at = 0;
-  while (at < len && a[at] == b[at]) ++at;
+  if (len == 1) {
+    at = a[0] == b[0] ? 1 : 0;
+  } else {
+    while (at < len && a[at] == b[at]) ++at;
+  }
   int32_t diff = 0;
   if (at < len) {
     diff = int32_t(a[at]) - int32_t(b[at]);
@@ -358,7 +375,7 @@ bool runCompareStep(StatementNode* s, const Step* st) {
   // bit 1 equal, bit 2 above.
   const int which = diff < 0 ? 0 : diff == 0 ? 1 : 2;
   const bool holds = ((st->cond >> which) & 1) != 0;
-  program.current = holds ? s->nextTrue : (runMode == kModeSuspended ? s->nextAlt : s->nextFalse);
+  program.current = holds ? after(s->nextTrue) : (runMode == kModeSuspended ? s->nextAlt : after(s->nextFalse));
   return true;
 }
 
