@@ -191,7 +191,7 @@ bool endOfFile(StatementNode* s) {
 // Runs statement s (kind 1-3) with its TIMES and STOPAFT rules and acts on
 // the executor's result. A READ or WRITE step st runs in place of the I/O
 // executor.
-void dispatch(StatementNode* s, const Step* st) {
+[[gnu::always_inline]] inline void dispatch(StatementNode* s, const Step* st) {
   if (s->times > 0) {
     s->timesLeft = s->times;
     s->flags |= kNfTimesActive;
@@ -209,11 +209,10 @@ void dispatch(StatementNode* s, const Step* st) {
     // The I/O executor below kOpFirstAction, the action executor from
     // there; a prepared step stands for the I/O executor.
     ExecResult r;
-    if (st != nullptr) {
-      r = st->kind == StepKind::Read ? runReadStep(s) : runWriteStep(s, st);
-    } else {
-      r = isIoOpcode(s->opcode) ? ioExecute() : actionExecute();
-    }
+    const bool stepped = st != nullptr && (st->kind == StepKind::Read    ? runReadStep(s, &r)
+                                           : st->kind == StepKind::Write ? runWriteStep(s, st, &r)
+                                                                         : false);
+    if (!stepped) r = isIoOpcode(s->opcode) ? ioExecute() : actionExecute();
     // RETURN makes its GOSUB the current statement.
     StatementNode* c = program.current;
     switch (r) {
@@ -253,8 +252,57 @@ void dispatch(StatementNode* s, const Step* st) {
   }
 }
 
-}  // namespace
+// The loop over the nodes. With kSteps, a node of a shape prepared at run
+// start runs its step, and a step whose case is not the plain one leaves
+// the node to the general path; a program without steps runs the same loop
+// without looking for them.
+template <bool kSteps>
+void runLoop() {
+  const uint32_t shift = stepShift;
+  const uintptr_t mask = stepMask;
+  const Step* last = nullptr;  // the step of the node run last, if it had one
+  while (program.current != nullptr) {
+    StatementNode* s = program.current;
+    const Step* st = nullptr;
+    if constexpr (kSteps) {
+      if (last != nullptr && last->next != nullptr && last->next->node == s) {
+        st = last->next;
+      } else {
+        st = stepFor(s, shift, mask);
+        if (last != nullptr) last->next = st;
+      }
+      last = st;
+      const StepKind step = st != nullptr ? st->kind : StepKind::None;
+      if (step == StepKind::Read) {
+        if (runPlainRead(s)) continue;
+      } else if (step == StepKind::Write) {
+        if (runPlainWrite(s, st)) continue;
+      } else if (step == StepKind::Compare) {
+        if (runCompareStep(s, st)) continue;
+        st = nullptr;
+      } else {
+        if (step == StepKind::End && runMode == kModeNormal) {
+          program.current = program.firstExec;
+          continue;
+        }
+        st = nullptr;  // the dispatch runs only READ and WRITE steps
+      }
+    }
+    if (isCondition(s)) {
+      evalCondition();
+    } else if (isStatement(s)) {
+      dispatch(s, st);
+    } else if (runMode == kModeNormal) {
+      program.current = program.firstExec;
+    } else if (runMode == kModeSuspended) {
+      program.current = program.startNode;
+    } else {
+      break;
+    }
+  }
+}
 
+}  // namespace
 
 int retireStatement() { return retireNode(program.current); }
 
@@ -270,43 +318,10 @@ int runProgram() {
     if (runMode != kModeEnding) logicerr(22001);
   }
   prepareSteps();
-  const uint32_t shift = stepShift;
-  const uintptr_t mask = stepMask;
-  const Step* last = nullptr;  // the step of the node run last, if it had one
-  while (program.current != nullptr) {
-    StatementNode* s = program.current;
-    // A node of a shape prepared at run start runs its step; a step whose
-    // case is not the plain one leaves the node to the general path below.
-    const Step* st;
-    if (last != nullptr && last->next != nullptr && last->next->node == s) {
-      st = last->next;
-    } else {
-      st = stepFor(s, shift, mask);
-      if (last != nullptr) last->next = st;
-    }
-    last = st;
-    const StepKind step = st != nullptr ? st->kind : StepKind::None;
-    if (step == StepKind::Read) {
-      if (runPlainRead(s)) continue;
-    } else if (step == StepKind::Write) {
-      if (runPlainWrite(s, st)) continue;
-    } else if (step == StepKind::Compare) {
-      if (runCompareStep(s, st)) continue;
-    } else if (step == StepKind::End && runMode == kModeNormal) {
-      program.current = program.firstExec;
-      continue;
-    }
-    if (isCondition(s)) {
-      evalCondition();
-    } else if (isStatement(s)) {
-      dispatch(s, step == StepKind::Read || step == StepKind::Write ? st : nullptr);
-    } else if (runMode == kModeNormal) {
-      program.current = program.firstExec;
-    } else if (runMode == kModeSuspended) {
-      program.current = program.startNode;
-    } else {
-      break;
-    }
+  if (stepCount > 0) {
+    runLoop<true>();
+  } else {
+    runLoop<false>();
   }
   return pendingError();
 }

@@ -20,6 +20,7 @@ namespace rsf {
 Step stepTable[kStepSlots];
 uint32_t stepShift = 0;
 uintptr_t stepMask = 0;
+int32_t stepCount = 0;
 
 namespace {
 
@@ -30,6 +31,7 @@ void resetSteps() {
   clearTable();
   stepShift = 0;
   stepMask = 0;
+  stepCount = 0;
 }
 const bool stepsReset = registerReset(Layer::Engine, resetSteps);
 
@@ -86,7 +88,15 @@ Step makeStep(const StatementNode* n) {
   }
   if (n->kind >= kKindPlain && n->kind <= kKindElse) {
     if (n->file == nullptr) return st;
+    // Only files of the formats the steps serve get them; one whose records
+    // the steps would hand to the general path every time gets none.
+    const ffc* f = static_cast<const ffc*>(n->file);
+    if (f->kind != FileKind::File || f->dirflags != 0) return st;
+    const bool fixed = f->recfm == kRecfmF;
     if (n->opcode == kOpRead) {
+      const bool lines = f->recfm == kRecfmU && f->eol == nullptr && f->eollen != 0 &&
+                         (f->streamflags & kSfCard) == 0;
+      if (!fixed && !lines) return st;
       // Keyed, positioned and addressed reads are the executor's.
       if ((n->flags & (kNfKeyGe | kNfStartPos)) != 0 || (n->cflags & kCfKeyEqual) != 0 ||
           (n->rflags & (kRfRba | kRfRecNo)) != 0)
@@ -95,6 +105,7 @@ Step makeStep(const StatementNode* n) {
       return st;
     }
     if (n->opcode == kOpWrite && writeSteps) {
+      if (!fixed && !(f->recfm == kRecfmU && f->eol != nullptr && f->eollen > 0)) return st;
       const FieldRef* from = n->op4;
       if (!constantPosition(from)) return st;
       if (from->lenKind == kLenConst && from->lenValue >= 0) {
@@ -203,7 +214,10 @@ void prepareSteps() {
   stepMask = mask;
   for (const StatementNode* n = program.head; n != nullptr; n = n->next) {
     Step& slot = stepTable[(reinterpret_cast<uintptr_t>(n) >> shift) & mask];
-    if (slot.node == nullptr) slot = makeStep(n);
+    if (slot.node == nullptr) {
+      slot = makeStep(n);
+      if (slot.kind != StepKind::None && slot.kind != StepKind::End) ++stepCount;
+    }
     if (n == program.endNode) break;
   }
   // The START node is a copy outside the list order when the list does not
@@ -214,11 +228,11 @@ void prepareSteps() {
   }
 }
 
-ExecResult runReadStep(StatementNode* s) {
+bool runReadStep(StatementNode* s, ExecResult* r) {
   ffc* f = static_cast<ffc*>(s->file);
   fcb* run = runNative.runFcb;
   if (f == nullptr || run == nullptr || (f->fileopts & kFoDsnName) != 0 || rsGetNative(kRsWorkLen) != 0)
-    return ioExecute();
+    return false;
   // What the executor sets before it asks for the record; the general path
   // sets the same again when it takes over.
   io.currentInput = f;
@@ -228,38 +242,43 @@ ExecResult runReadStep(StatementNode* s) {
   bool ended;
   unsigned char* rec = fioReadInBuffer(run, &ended);
   if (rec == nullptr) {
-    if (!ended) return ioExecute();
-    if (run->msg != nullptr) return ioFail(537);
+    if (!ended) return false;
+    if (run->msg != nullptr) {
+      *r = ioFail(537);
+      return true;
+    }
     setRecordLength(0);
     if ((f->status & kStNotFound) != 0) {
       ++s->failCount;
       rcraise(8);
     }
-    return ExecResult::EndOfFile;
+    *r = ExecResult::EndOfFile;
+    return true;
   }
   const int32_t n = f->reclen;
   setRecordLength(n);
   if ((f->rdwopts & kRoPrimary) != 0) rsSetBE(kRsUxincnt, f->reccount);
   setRecordArea(rec, n);
-  return ExecResult::Done;
+  *r = ExecResult::Done;
+  return true;
 }
 
-ExecResult runWriteStep(StatementNode* s, const Step* st) {
+bool runWriteStep(StatementNode* s, const Step* st, ExecResult* r) {
   ffc* f = static_cast<ffc*>(s->file);
   fcb* run = runNative.runFcb;
   if (f == nullptr || run == nullptr || (f->fileopts & kFoDsnName) != 0 || descriptorSkip != 0 ||
       rsGetNative(kRsWorkLen) != 0)
-    return ioExecute();
+    return false;
   const int64_t len = st->lenIsRecord ? int64_t(currentRecordLength) + st->len : st->len;
   const int64_t p = st->pos;
-  if (len < 0 || int64_t(rsGetNative(kRsRecordAreaSize)) - p < len) return ioExecute();
+  if (len < 0 || int64_t(rsGetNative(kRsRecordAreaSize)) - p < len) return false;
   unsigned char* addr = runNative.recordAddr + p;
   ffc* const before = run->curffc;
   run->curffc = f;
   bool failed;
   if (fioWriteInBuffer(run, addr, int32_t(len), true, &failed) == nullptr && !failed) {
     run->curffc = before;
-    return ioExecute();
+    return false;
   }
   FieldRef* from = s->op4;
   from->posFlags &= ~kFrAbsolute;
@@ -269,13 +288,15 @@ ExecResult runWriteStep(StatementNode* s, const Step* st) {
     // A failed statement keeps its file as the current one, so that the
     // end of the run names it.
     io.currentInput = f;
-    return ioFail(538);
+    *r = ioFail(538);
+    return true;
   }
   if ((f->rdwopts & kRoTruncated) != 0) {
     rcraise(5);
     f->rdwopts &= uint8_t(~kRoTruncated);
   }
-  return ExecResult::Done;
+  *r = ExecResult::Done;
+  return true;
 }
 
 // Where the run goes after a node whose successor is n: the end node in the

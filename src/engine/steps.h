@@ -46,7 +46,8 @@ struct Step {
 constexpr int kStepSlots = 2048;
 extern Step stepTable[kStepSlots];
 extern uint32_t stepShift;
-extern uintptr_t stepMask;  // 0: no steps
+extern uintptr_t stepMask;
+extern int32_t stepCount;  // nodes with a step; 0: the loop need not look
 
 // Builds the steps of the resolved program. Called by the run loop at run
 // start, after resolution.
@@ -59,12 +60,13 @@ inline const Step* stepFor(const StatementNode* n, uint32_t shift, uintptr_t mas
   return st->node == n ? st : nullptr;
 }
 
-// The executor of a READ or WRITE step: what ioExecute does for the current
-// statement s, with the same result; a case that is not the plain one is
-// handed to ioExecute itself. The run loop's dispatch runs them in place of
+// The executor of a READ or WRITE step: does for the current statement s
+// what ioExecute would, leaves its result in *r and returns true; returns
+// false, with nothing changed that ioExecute would not set the same again,
+// when ioExecute must run s. The run loop's dispatch runs them in place of
 // the executor, with all its rules.
-ExecResult runReadStep(StatementNode* s);
-ExecResult runWriteStep(StatementNode* s, const Step* st);
+bool runReadStep(StatementNode* s, ExecResult* r);
+bool runWriteStep(StatementNode* s, const Step* st, ExecResult* r);
 
 // The READ or WRITE step of the current statement s when the dispatch would
 // do nothing but count s and run its executor (no TIMES, no STOPAFT limit
