@@ -1,9 +1,10 @@
 # The two commands of the quick start, and the longer jobs beside them.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test sanitize fuzz bench bench-cycle clean
+.PHONY: all build demo test sanitize fuzz bench bench-cycle install clean
 
 all: build
 
@@ -13,11 +14,19 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# The demo needs the program, its library and data files, not the tests.
+demo: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target rsf208
 	bash examples/demo.sh $(BUILD)/bin
 
+# The programs, the library, data files, manual page and guides under PREFIX
+# (DESTDIR is honoured for staged installs).
+install: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target rsf208 rsfcopy
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	bash tests/ctest_summary.sh $(BUILD) --output-on-failure -j $(JOBS)
 
 # Blocks that live to the end of the process (nodes, file records) are never
 # released by design, so leak reports are off; every other report fails.

@@ -89,6 +89,45 @@ fi
 ntext=$(( $(stat -c %s "$data/fixed.dat") / 100 ))
 nvar=$(( $(stat -c %s "$data/ebcdic.dat") / 80 ))
 
+# --- conversion data ------------------------------------------------------------
+# conv.dat: 80-byte EBCDIC records of letters, digits and blanks only, the
+# bytes on which every EBCDIC-to-ASCII table agrees; packed.dat: the same
+# records with a valid signed packed number of 15 digits in positions 20-27
+# (sign C or D, about one in eight with leading zero bytes).
+gen_conv_data() {
+  python3 - "$data" "$scale" <<'EOF2'
+import os, random, sys
+out, scale = sys.argv[1], float(sys.argv[2])
+n_all = int(6_250_000 * scale)
+rng = random.Random(20261225)
+chars = (b'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ').decode()
+alpha = chars.encode('cp037')
+text = bytes(alpha[i % len(alpha)] for i in range(256))
+bcd = bytes(((i % 100) // 10) << 4 | (i % 10) for i in range(256))
+last = bytes(((i % 10) << 4) | (0x0D if (i // 10) % 2 else 0x0C) for i in range(256))
+keep = bytes(0x00 if i < 32 else 0xFF for i in range(256))
+chunk = 50_000
+with open(os.path.join(out, 'conv.dat'), 'wb') as c, open(os.path.join(out, 'packed.dat'), 'wb') as p:
+    left = n_all
+    while left:
+        n = min(chunk, left); left -= n
+        d = bytearray(rng.randbytes(n * 80).translate(text))
+        c.write(d)
+        for j in range(19, 26):
+            d[j::80] = rng.randbytes(n).translate(bcd)
+        d[26::80] = rng.randbytes(n).translate(last)
+        m = int.from_bytes(rng.randbytes(n).translate(keep), 'big')
+        for j in range(19, 22):
+            d[j::80] = (int.from_bytes(d[j::80], 'big') & m).to_bytes(n, 'big')
+        p.write(d)
+EOF2
+  echo "$scale" >"$data/conv.scale"
+}
+if [[ ! -f $data/conv.scale || $(cat "$data/conv.scale") != "$scale" ]]; then
+  say "bench: generating conversion data (scale $scale) in $data"
+  gen_conv_data
+fi
+
 # --- jobs -------------------------------------------------------------------------
 # A job is a name, its input file, the records it reads, and its commands;
 # each command is "label|check|shell text" where check is y when its output
@@ -141,6 +180,27 @@ job_input[v-copy]=$V
 job_ref[v-copy]=$(cat "$data/vb.sha256")
 job_cmds[v-copy]="$(rsfcmd v-copy)"
 
+# Conversions on the EBCDIC records: whole records to ASCII (CVEA) beside
+# dd's and iconv's tables, and the packed field at position 20 edited into a
+# text line beside perl and a GnuCOBOL program (left out without cobc).
+C=$data/conv.dat PK=$data/packed.dat
+jobs_all+=(ebcdic-ascii packed-edit)
+write_ctl ebcdic-ascii "READ $C RECFM F LRECL 80" "CVEA P 1" "WRITE out RECFM F LRECL 80"
+write_ctl packed-edit "READ $PK RECFM F LRECL 80" "CVPC 8 AT 20 TO P 1 FMT '-ZZZ,ZZZ,ZZZ,ZZZ,ZZ9'" \
+  "RECSIZE 20" "WRITE out EOL LF NOTRUNC"
+job_input[ebcdic-ascii]=$C
+job_cmds[ebcdic-ascii]="$(rsfcmd ebcdic-ascii)
+dd ascii|y|exec dd if='$C' of=out bs=1M conv=ascii status=none
+iconv|y|exec iconv -f IBM037 -t ISO-8859-1 '$C' >out"
+job_input[packed-edit]=$PK
+job_cmds[packed-edit]="$(rsfcmd packed-edit)
+perl|y|exec perl -e '\$/=\\80; while (<>) { \$h = unpack(\"H16\", substr(\$_, 19, 8)); \$n = substr(\$h, 0, 15) + 0; 1 while \$n =~ s/^(\\d+)(\\d{3})/\$1,\$2/; printf \"%s%19s\\n\", (\$h =~ /[bd]\$/ ? \"-\" : \" \"), \$n }' '$PK' >out"
+if command -v cobc >/dev/null && cobc -x -free -O2 -o "$scratch/pkedit" "$here/packed_edit.cob" 2>"$scratch/cobc.log"; then
+  job_cmds[packed-edit]+="
+GnuCOBOL|y|exec '$scratch/pkedit' '$PK'"
+else
+  say "bench: no GnuCOBOL (cobc) here; packed-edit runs without its COBOL peer"
+fi
 selected=(${BENCH_JOBS:-${jobs_all[*]}})
 
 # --- measuring ------------------------------------------------------------------------
@@ -241,7 +301,7 @@ awk -F'|' '
   function check(job, peer, limit,   r) {
     if (!(job SUBSEP "RECSIFT" in t) || !(job SUBSEP peer in t)) return
     r = t[job, "RECSIFT"] / t[job, peer]
-    printf "%-4s %-12s RECSIFT/%-8s %.2f (target <= %.1f)\n", r <= limit ? "met" : "MISS", job, peer, r, limit
+    printf "%-4s %-12s RECSIFT/%-8s %.2f (target <= %g)\n", r <= limit ? "met" : "MISS", job, peer, r, limit
   }
   { t[$1, $2] = $3; if ($2 == "RECSIFT" && $5 > maxkb) maxkb = $5 }
   END {
@@ -250,6 +310,8 @@ awk -F'|' '
     check("field-select", "grep -E", 0.8); check("field-select", "mawk", 0.6)
     check("fixed-select", "perl", 0.4)
     check("fixed-copy", "dd bs=1M", 1.5)
+    check("ebcdic-ascii", "dd ascii", 1.0)
+    check("packed-edit", "perl", 0.25); check("packed-edit", "GnuCOBOL", 0.1)
     printf "%-4s peak RSS of rsf208 %.1f MB (target < 16 MB)\n", maxkb < 16384 ? "met" : "MISS", maxkb / 1024
   }' "$results"
 

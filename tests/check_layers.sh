@@ -6,7 +6,7 @@
 set -u
 src=$(realpath "${1:-$(dirname "$0")/../src}")
 declare -A rank=([callib]=0 [platform]=0 [core]=1 [fio]=2 [model]=2 [listing]=3
-                 [compiler]=4 [engine]=5 [report]=6 [driver]=7)
+                 [compiler]=4 [engine]=5 [report]=6 [driver]=7 [copybook]=8)
 bad=0
 for dir in "$src"/*/; do
   from=$(basename "$dir")

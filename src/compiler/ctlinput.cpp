@@ -65,15 +65,20 @@ void openBaseLevel() {
 std::FILE* searchFile(const char* name) {
   std::string n(name);
   if (std::FILE* f = tryOpen(n)) return f;
+  // An installed program keeps its data files in ../share/recsift beside
+  // its own directory; a build tree keeps them in the program's directory.
   char dir[1024];
+  std::string progDir;
   if (programDirectory(dir, int(sizeof dir)) > 0) {
-    if (std::FILE* f = tryOpen(std::string(dir) + n)) return f;
+    progDir = dir;
   } else if (drv.programPath != nullptr) {
     std::string p(drv.programPath);
     size_t slash = p.find_last_of('/');
-    if (slash != std::string::npos) {
-      if (std::FILE* f = tryOpen(p.substr(0, slash + 1) + n)) return f;
-    }
+    if (slash != std::string::npos) progDir = p.substr(0, slash + 1);
+  }
+  if (!progDir.empty()) {
+    if (std::FILE* f = tryOpen(progDir + n)) return f;
+    if (std::FILE* f = tryOpen(progDir + "../share/recsift/" + n)) return f;
   }
   if (const char* path = std::getenv("PATH")) {
     std::string_view all(path);

@@ -15,7 +15,7 @@ namespace rsf {
 void openBaseLevel();
 
 // File search for the program's own files: the name alone, the program's
-// directory, then each PATH entry (split at ':'). Returns the first
+// directory, ../share/recsift/ beside it, then each PATH entry (split at ':'). Returns the first
 // candidate that opens for reading, or null after writing
 // "Error: <name> file not found." to the diagnostic stream.
 std::FILE* searchFile(const char* name);

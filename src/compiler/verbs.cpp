@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "compiler/cursor.h"
+#include "compiler/dataverbs.h"
 #include "compiler/filedef.h"
 #include "compiler/filename.h"
 #include "compiler/operand.h"
@@ -31,7 +32,8 @@ namespace {
 // What a verb does once its opcode is set.
 enum class Handler : uint8_t {
   None,         // the opcode is all
-  Deferred,     // a data-manipulation verb, INSERT or DELETE: not supported yet
+  Deferred,     // INSERT or DELETE: not supported yet
+  Data,         // a data-manipulation verb: the data-operand parser
   Unsupported,  // recognised mainframe verb this system does not support
   FileDef,      // the file-definition parser
   FileWord,     // FILE/F: the statement is a WRITE
@@ -59,25 +61,25 @@ struct Verb {
 
 // First pass. Within a letter the lists are tried in this order.
 constexpr Verb kFirstPass[] = {
-    {'A', "ADD", kOpAdd, Handler::Deferred, 0},
-    {'A', "ASSGN", kOpAssign, Handler::Deferred, 0},
-    {'C', "CVDATE", kOpCvdate, Handler::Deferred, 0},
+    {'A', "ADD", kOpAdd, Handler::Data, 0},
+    {'A', "ASSGN", kOpAssign, Handler::Data, 0},
+    {'C', "CVDATE", kOpCvdate, Handler::Data, 0},
     {'C', "", kOpConvert, Handler::Conversion, 0},  // CV followed by 1 or 2 letters
     {'C', "CALL", kOpCall, Handler::Call, 0},
     {'C', "CANCEL", kOpCancel, Handler::None, 0},
     {'C', "CHKP", kOpRead, Handler::Unsupported, 0},
     {'C', "CLOSE", kOpClose, Handler::FileDef, 0},
-    {'C', "CMPRS,COMPRESS", kOpCmprs, Handler::Deferred, 0},
+    {'C', "CMPRS,COMPRESS", kOpCmprs, Handler::Data, 0},
     {'C', "CMS", kOpSystem, Handler::None, 0},
     {'C', "CP", kOpCp, Handler::Unsupported, 0},
     {'D', "DEL,DELETE,DLET", kOpDelete, Handler::Deferred, 0},
-    {'D', "DIV,DIVIDE", kOpDiv, Handler::Deferred, 0},
+    {'D', "DIV,DIVIDE", kOpDiv, Handler::Data, 0},
     {'D', "DO", kOpGosub, Handler::LabelRef, 0},
     {'D', "DOS", kOpSystem, Handler::None, 0},
     {'E', "EOJ", kOpEoj, Handler::None, 0},
     {'E', "ET", kOpRead, Handler::Unsupported, 0},
     {'E', "EXIT", kOpUnsupported, Handler::Unsupported, 0},
-    {'E', "EXPAND", kOpExpand, Handler::Deferred, 0},
+    {'E', "EXPAND", kOpExpand, Handler::Data, 0},
     {'E', "EXV,EXECV", kOpExv, Handler::Unsupported, 0},
     {'F', "F,FILE", kOpWrite, Handler::FileWord, 0},
     {'F', "FLAG", kOpFlag, Handler::Flag, 0},
@@ -86,32 +88,32 @@ constexpr Verb kFirstPass[] = {
     {'G', "GOSUB", kOpGosub, Handler::LabelRef, 0},
     {'G', "GOTO", kOpGoto, Handler::Goto, 0},
     {'G', "GET", kOpRead, Handler::FileDef, 0},
-    {'G', "GEN,GENERATE", kOpGen, Handler::Deferred, 0},
+    {'G', "GEN,GENERATE", kOpGen, Handler::Data, 0},
     {'G', "GHN,GHNP,GHU,GN,GNP,GU", kOpRead, Handler::Unsupported, 0},
     {'I', "IN,INPUT,INP", kOpRead, Handler::FileDef, 0},
     {'I', "INS,ISRT,INSERT", kOpInsert, Handler::Deferred, 0},
-    {'L', "L,LEN,LRECL", kOpLrecl, Handler::Deferred, 0},
-    {'L', "LET", kOpAssign, Handler::Deferred, 0},
+    {'L', "L,LEN,LRECL", kOpLrecl, Handler::Data, 0},
+    {'L', "LET", kOpAssign, Handler::Data, 0},
     {'L', "LINE", kOpLine, Handler::Count, 0},
     {'L', "LOAD", kOpLoad, Handler::Unsupported, 0},
-    {'L', "LOWER", kOpTranslate, Handler::Deferred, 0},
-    {'M', "MOVE", kOpMove, Handler::Deferred, 0},
-    {'M', "MOD", kOpAssign, Handler::Deferred, 0},
-    {'M', "MULT,MULTIPLY", kOpMult, Handler::Deferred, 0},
+    {'L', "LOWER", kOpTranslate, Handler::Data, 0},
+    {'M', "MOVE", kOpMove, Handler::Data, 0},
+    {'M', "MOD", kOpAssign, Handler::Data, 0},
+    {'M', "MULT,MULTIPLY", kOpMult, Handler::Data, 0},
     {'M', "MARC", kOpMarc, Handler::Unsupported, 0},
     {'O', "OPEN", kOpOpen, Handler::FileDef, 0},
-    {'P', "P,POS", kOpAssign, Handler::Deferred, 0},
+    {'P', "P,POS", kOpAssign, Handler::Data, 0},
     {'P', "PK,PACK", kOpConvert, Handler::ConvCode, 52},
     {'P', "PACKB", kOpConvert, Handler::ConvCode, 50},
     {'P', "PERFORM", kOpGosub, Handler::LabelRef, 0},
     {'R', "RD,READ", kOpRead, Handler::FileDef, 0},
     {'R', "REPL,REPLACE,REWRITE", kOpUpdate, Handler::FileDef, 0},
-    {'R', "RC,RETCD,RETCODE", kOpRc, Handler::Deferred, 0},
+    {'R', "RC,RETCD,RETCODE", kOpRc, Handler::Data, 0},
     {'R', "RET,RETURN", kOpReturn, Handler::None, 0},
-    {'R', "RANDOM", kOpGen, Handler::Deferred, 0},
-    {'R', "RECSIZE", kOpLrecl, Handler::Deferred, 0},
+    {'R', "RANDOM", kOpGen, Handler::Data, 0},
+    {'R', "RECSIZE", kOpLrecl, Handler::Data, 0},
     {'R', "ROLB", kOpRead, Handler::Unsupported, 0},
-    {'S', "SUB,SUBTRACT", kOpSub, Handler::Deferred, 0},
+    {'S', "SUB,SUBTRACT", kOpSub, Handler::Data, 0},
     {'S', "SLEEP", kOpSleep, Handler::Sleep, 0},
     {'S', "SPACE", kOpSpace, Handler::Count, 0},
     {'S', "STACK", kOpStack, Handler::Unsupported, 0},
@@ -119,17 +121,17 @@ constexpr Verb kFirstPass[] = {
     {'S', "SORT", kOpSort, Handler::Unsupported, 0},
     {'S', "SYNC", kOpRead, Handler::Unsupported, 0},
     {'S', "SYS,SYSTEM", kOpSystem, Handler::None, 0},
-    {'T', "TR,TRAN", kOpTranslate, Handler::Deferred, 0},
-    {'T', "TOUCH", kOpTouch, Handler::Deferred, 0},
+    {'T', "TR,TRAN", kOpTranslate, Handler::Data, 0},
+    {'T', "TOUCH", kOpTouch, Handler::Data, 0},
     {'U', "UNIX", kOpSystem, Handler::None, 0},
     {'U', "UNPK", kOpConvert, Handler::ConvCode, 67},
     {'U', "UNPKB", kOpConvert, Handler::ConvCode, 35},
     {'U', "UPD,UPDATE", kOpUpdate, Handler::FileDef, 0},
-    {'U', "UPPER", kOpTranslate, Handler::Deferred, 0},
-    {'U', "UTIME", kOpTouch, Handler::Deferred, 0},
+    {'U', "UPPER", kOpTranslate, Handler::Data, 0},
+    {'U', "UTIME", kOpTouch, Handler::Data, 0},
     {'X', "XV", kOpExv, Handler::Unsupported, 0},
     {'X', "XRST", kOpRead, Handler::Unsupported, 0},
-    {'X', "XPND", kOpExpand, Handler::Deferred, 0},
+    {'X', "XPND", kOpExpand, Handler::Data, 0},
 };
 static_assert(sizeof kFirstPass / sizeof kFirstPass[0] == 71);
 
@@ -351,8 +353,8 @@ StatementNode* compileVerb(NodeKind kind) {
     const std::string_view word(t->text, size_t(t->len));
     const char letter = t->text[0];
     if (letter == '@') {
-      // Pointer assignment: its data operands are not supported yet.
-      refuse(n, kOpPtrAssign);
+      n->opcode = kOpPtrAssign;
+      compileDataOperands(n, word);
       return n;
     }
     for (const Verb& v : kFirstPass) {
@@ -363,9 +365,9 @@ StatementNode* compileVerb(NodeKind kind) {
         if (code == 0) continue;
         consume();
         n->arg = code;
-        // Character-set translations compile as TRAN; 54 and 99 name no
-        // conversion of this system. All of them await their data operands.
-        refuse(n, (code == 21 || code == 81) ? kOpTranslate : kOpConvert);
+        // Character-set translations compile as TRAN.
+        n->opcode = (code == 21 || code == 81) ? kOpTranslate : kOpConvert;
+        compileDataOperands(n, word);
         return n;
       }
       if (matchKeyword(v.aliases) == nullptr) continue;
@@ -374,12 +376,17 @@ StatementNode* compileVerb(NodeKind kind) {
           n->opcode = v.opcode;
           return n;
         case Handler::Deferred:
-          // Data-manipulation verbs, INSERT and DELETE are not supported yet.
+          // INSERT and DELETE are not supported yet.
           refuse(n, v.opcode);
+          return n;
+        case Handler::Data:
+          n->opcode = v.opcode;
+          compileDataOperands(n, word);
           return n;
         case Handler::ConvCode:
           n->arg = v.code;
-          refuse(n, v.opcode);  // data operands not supported yet
+          n->opcode = v.opcode;
+          compileDataOperands(n, word);
           return n;
         case Handler::Unsupported:
           refuse(n, v.opcode);

@@ -2,7 +2,8 @@
 // statement by its first letter, sets the node's kind and opcode, and
 // compiles the simple verbs itself (GOTO and its special targets, FLAG,
 // SPACE, LINE, SLEEP, CALL's routine name, the print operands, CAT). File
-// definitions, data operands and conditions are left to their parsers; the
+// definitions, data operands (compileDataOperands) and conditions are left
+// to their parsers; the
 // statement tail (TIMES, STOPAFT, operand tails) to compileStatement.
 #pragma once
 #include <string_view>

@@ -20,17 +20,25 @@ constexpr int kNumWork = 48;
 // Packed fields longer than this many significant digits fit no mask.
 constexpr int kPackedDigitsMax = 255;
 
-}  // namespace
+// The two digit characters of each byte, high nibble first (only bytes of
+// two decimal nibbles are ever looked up, or a sign byte's first one).
+struct DigitPairs {
+  char pair[256][2];
+  constexpr DigitPairs() : pair() {
+    for (int b = 0; b < 256; ++b) {
+      pair[b][0] = static_cast<char>('0' + (b >> 4));
+      pair[b][1] = static_cast<char>('0' + (b & 0x0F));
+    }
+  }
+};
+constexpr DigitPairs kDigitPairTable;
+constexpr const char (&kDigitPairs)[256][2] = kDigitPairTable.pair;
 
-int editmask(char* field, const char* digits, const char* mask) {
-  const int m = static_cast<int>(std::strlen(mask));
-  char sign = '+';
-  const char* d = digits != nullptr ? digits : "";
-  if (*d == '+' || *d == '-') sign = *d++;
-  while (*d == '0') ++d;
-  const bool negative = sign == '-';
-  int k = static_cast<int>(std::strlen(d));  // significant digits left
-
+// The edit itself: the significant digits d[0..k) (no leading zero), their
+// sign, and a mask of m characters. Shared by the front ends, which know
+// the lengths already.
+int editSplit(char* field, bool negative, const char* d, int k, const char* mask, int m) {
+  const char sign = negative ? '-' : '+';
   // Fill from the right while digits remain; b is the first position that
   // received nothing.
   bool placed = false;
@@ -72,6 +80,18 @@ int editmask(char* field, const char* digits, const char* mask) {
   return kEditOk;
 }
 
+
+}  // namespace
+
+int editmask(char* field, const char* digits, const char* mask) {
+  const int m = static_cast<int>(std::strlen(mask));
+  char sign = '+';
+  const char* d = digits != nullptr ? digits : "";
+  if (*d == '+' || *d == '-') sign = *d++;
+  while (*d == '0') ++d;
+  return editSplit(field, sign == '-', d, static_cast<int>(std::strlen(d)), mask, m);
+}
+
 int editnum(char* field, int32_t value, const char* mask) {
   char text[kNumWork];
   const size_t m = std::strlen(mask);
@@ -89,40 +109,51 @@ int editnum64(char* field, const char* mask, int64_t value) {
 }
 
 int editpacked(char* field, const unsigned char* packed, int length, const char* mask) {
-  const int m = static_cast<int>(std::strlen(mask));
+  return editpacked(field, packed, length, mask, static_cast<int>(std::strlen(mask)));
+}
+
+int editpacked(char* field, const unsigned char* packed, int length, const char* mask, int m) {
   if (packed == nullptr || length < 1) {
     stars(field, m);
     return kEditNoSign;
   }
-  for (int i = 0; i < length; ++i) {
-    const unsigned hi = packed[i] >> 4, lo = packed[i] & 0x0F;
-    const bool last = i == length - 1;
-    if (hi > 9 || (!last && lo > 9)) {
+  // Check every nibble first: a bad digit anywhere wins over a number that
+  // is too long.
+  const int last = length - 1;
+  for (int i = 0; i < last; ++i) {
+    if ((packed[i] >> 4) > 9 || (packed[i] & 0x0F) > 9) {
       stars(field, m);
       return kEditBadDigit;
     }
-    if (last && lo <= 9) {
-      stars(field, m);
-      return kEditNoSign;
-    }
   }
-  const unsigned signNibble = packed[length - 1] & 0x0F;
-  char text[kPackedDigitsMax + 2];
-  int t = 0;
-  text[t++] = (signNibble == 0x0B || signNibble == 0x0D) ? '-' : '+';
-  bool significant = false;
-  for (int n = 0; n < 2 * length - 1; ++n) {
-    const unsigned nib = (n % 2 == 0) ? packed[n / 2] >> 4 : packed[n / 2] & 0x0F;
-    if (nib == 0 && !significant) continue;
-    significant = true;
-    if (t > kPackedDigitsMax) {
-      stars(field, m);
-      return kEditNoFit;
-    }
-    text[t++] = static_cast<char>('0' + nib);
+  if ((packed[last] >> 4) > 9) {
+    stars(field, m);
+    return kEditBadDigit;
   }
-  text[t] = '\0';
-  return editmask(field, text, mask);
+  const unsigned signNibble = packed[last] & 0x0F;
+  if (signNibble <= 9) {
+    stars(field, m);
+    return kEditNoSign;
+  }
+  // Significant digits: leading zero bytes skipped, then a zero high nibble.
+  int i = 0;
+  while (i < last && packed[i] == 0) ++i;
+  const bool padNibble = (packed[i] >> 4) == 0;
+  const int count = 2 * (last - i) + 1 - (padNibble ? 1 : 0);
+  if (count > kPackedDigitsMax) {
+    stars(field, m);
+    return kEditNoFit;
+  }
+  // Two digit characters per byte from a table, from the first byte that
+  // is not zero; the digits start one later when its high nibble is 0.
+  char text[2 * (kPackedDigitsMax / 2 + 1) + 2];
+  char* out = text;
+  for (int j = i; j <= last && out < text + sizeof text - 1; ++j, out += 2) {
+    std::memcpy(out, kDigitPairs[packed[j]], 2);
+  }
+  const char* d = text + (padNibble ? 1 : 0);
+  const int t = count;
+  return editSplit(field, signNibble == 0x0B || signNibble == 0x0D, d, t, mask, m);
 }
 
 char* numtext(char* buffer, int size, int64_t value) {

@@ -30,6 +30,9 @@ int editnum64(char* field, const char* mask, int64_t value);
 // A packed-decimal field of length bytes; the sign nibble B or D is
 // negative. Results 1 and 5 also set the field to '*'.
 int editpacked(char* field, const unsigned char* packed, int length, const char* mask);
+// The same with the mask's length known (maskLength == strlen(mask)).
+int editpacked(char* field, const unsigned char* packed, int length, const char* mask,
+               int maskLength);
 
 // Writes value as a sign and its decimal digits right-aligned in buffer,
 // before a NUL in its last byte. Returns a pointer to the sign, within

@@ -26,6 +26,7 @@
 #include "model/cmw.h"
 #include "model/node.h"
 #include "platform/console.h"
+#include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "report/message.h"
@@ -53,6 +54,67 @@ char emptyParm[1] = {0};
 
 // Option values live to the end of the process.
 std::string ctlName, lstName, logName;
+
+// Result of resolving the program: 0 when it ran, else the error number.
+int resolveResult = 0;
+
+constexpr char kUsage[] =
+    "Usage: rsf208 [-ctl FILE] [-lst FILE] [-log FILE] [ARG...] [!STATEMENT !STATEMENT...]\n"
+    "       rsf208 -V          print the version\n"
+    "       rsf208 --help      print this text\n"
+    "\n"
+    "RECSIFT reads control statements from the command line after the first\n"
+    "'!', from the control file named by -ctl (also written <FILE), or else\n"
+    "from standard input up to a line /*. It runs them once per record of the\n"
+    "input file, writes the listing and ends with the run's return code.\n"
+    "\n"
+    "Options (before the first '!'):\n"
+    "  -ctl FILE   read the control statements from FILE\n"
+    "  -lst FILE   write the listing to FILE (default RSFT.LST); '-' or stdout\n"
+    "              for standard output, stderr for standard error\n"
+    "  -log FILE   write the diagnostic stream to FILE instead of standard error\n"
+    "  ARG         any other argument becomes the symbol %1 to %9 (statement EQU)\n"
+    "\n"
+    "Environment:\n"
+    "  RSFLST          listing file when -lst is not given\n"
+    "  RSF_NOW         fixed clock for the run, \"YYYY-MM-DD HH:MM:SS\"\n"
+    "  RSF_PROGRESS=0  no progress line on a terminal\n"
+    "  RSF_DRIVE_X, RSF_CURDIR_X, RSF_LABEL_X, RSF_UNC_SERVER_SHARE\n"
+    "                  root, current directory and label of drive X:, UNC shares\n"
+    "  PATH            searched for recsift.nam and recsift.msg\n"
+    "  NAME            any variable a statement names as %NAME%\n"
+    "\n"
+    "Files:\n"
+    "  recsift.nam     installation defaults (OPTION statements); required\n"
+    "  recsift.msg     message texts by error number\n"
+    "                  both are searched in the current directory, the program's\n"
+    "                  directory, ../share/recsift beside it, then PATH\n"
+    "  RSFT.LST        the listing, in the current directory\n"
+    "\n"
+    "Exit status: the run's return code\n"
+    "  0 all well          4 input not read to its end   5 a record cut to LRECL\n"
+    "  6 a condition met bad data    8 a data failure    16 nothing written or printed\n"
+    "  44 a file or CALL failure\n"
+    "  48 the program could not start   52 errors in the control statements\n"
+    "  56 recsift.nam not found         1 out of storage or no listing\n"
+    "  77 a listing write failed        any value an RC statement sets\n"
+    "\n"
+    "The guide is docs/guide.md of the source tree (installed as\n"
+    "share/doc/recsift/guide.md); the manual page: man rsf208\n"
+    "(from the source tree: man ./man/rsf208.1).\n";
+
+// After error 524 (no output statement): an argument that names an existing
+// file was most likely meant as the control file.
+void suggestControlFile(const std::vector<std::string>& positional) {
+  if (resolveResult != 524 || drv.ctlFileName != nullptr) return;
+  for (const std::string& a : positional) {
+    if (isRegularFile(a.c_str())) {
+      std::fprintf(diag(), "%s is a file: to read control statements from it, run rsf208 -ctl %s\n",
+                   a.c_str(), a.c_str());
+      return;
+    }
+  }
+}
 
 char* lineBuf() { return reinterpret_cast<char*>(cmw + kLineBuf); }
 char* lineText() { return lineBuf() + kLineText; }
@@ -385,7 +447,8 @@ void finishCompilation() {
   rsSetBE(kRsUxpw, lst.pageWidth);
   rsSetBE(kRsUxdw, lst.dataWidth);
   storagePhase("AA");
-  if (resolveProgram() == 0) {
+  resolveResult = resolveProgram();
+  if (resolveResult == 0) {
     storagePhase("SS");
     runProgram();
   }
@@ -435,6 +498,10 @@ void readControlInput(std::FILE* in) {
 // ---- the job -----------------------------------------------------------------------
 
 int runDriver(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   // The options are read before start-up (the storage switches must be set
@@ -489,6 +556,11 @@ int runDriver(int argc, char** argv) {
     }
   }
   drv.positionalCount = made;
+  std::vector<std::string> positional;
+  for (const std::string& e : args) {
+    if (!e.empty() && e[0] == sep) break;
+    if (e != "-V") positional.push_back(e);
+  }
   if (!endedBySep && made > 0) text += sep;
   if (endedBySep) {
     // The shell has split the typed line into arguments; joined by one blank
@@ -556,6 +628,7 @@ int runDriver(int argc, char** argv) {
   finishCompilation();
 
   lstprint(nullptr, kPtClose, 0);
+  suggestControlFile(positional);
   std::fflush(diag());
   if (drv.logFileName != nullptr) {
     std::FILE* d = diag();

@@ -9,6 +9,8 @@
 #include "core/logicerr.h"
 #include "core/reset.h"
 #include "core/storage.h"
+#include "engine/arith.h"
+#include "engine/dataops.h"
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
 #include "engine/resolve.h"
@@ -241,8 +243,7 @@ ExecResult doDummyRead() {
   return ExecResult::EndOfFile;
 }
 
-// Data operations, arithmetic, conversions, TOUCH and the statements the
-// compiler refuses never reach a running program.
+// The statements the compiler refuses never reach a running program.
 ExecResult notExecutable() { logicerr(27009); }
 
 constexpr std::array<Executor, 256> kActions = [] {
@@ -267,6 +268,20 @@ constexpr std::array<Executor, 256> kActions = [] {
   t[kOpLog] = doPrint;
   t[kOpDummyWrite] = doDummyWrite;
   t[kOpDummyRead] = doDummyRead;
+  t[26] = assignValue;
+  t[kOpPtrAssign] = assignValue;
+  t[kOpLrecl] = assignValue;
+  t[kOpRc] = assignValue;
+  t[kOpGen] = generate;
+  for (unsigned char op : {kOpAdd, kOpSub, kOpMult, kOpDiv}) t[op] = arithmetic;
+  t[kOpMove] = moveModify;
+  t[kOpAssign] = moveModify;
+  t[kOpCmprs] = compressRecord;
+  t[kOpExpand] = expandRecord;
+  t[kOpTranslate] = translateField;
+  t[kOpConvert] = convertStatement;
+  t[kOpCvdate] = refreshDate;
+  t[kOpTouch] = touchFile;
   return t;
 }();
 static_assert(kActions.size() == 256, "one action per opcode byte");

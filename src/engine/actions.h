@@ -3,8 +3,7 @@
 // CANCEL), the printing statements (PRINT, PLOG, LOG, SPACE, LINE), SLEEP,
 // SYSTEM, CALL, FLAG and the DUMMY file. Owns the return stack. Leaves
 // printing to the listing, field resolution to lendisp, and the data
-// operations to their own modules (until they exist they end the run with
-// a logic error: the compiler refuses them).
+// operations, conversions and arithmetic to their own modules.
 #pragma once
 #include "engine/runloop.h"
 

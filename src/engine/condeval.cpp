@@ -6,6 +6,7 @@
 #include "core/logicerr.h"
 #include "core/numeric.h"
 #include "core/reset.h"
+#include "engine/convert.h"
 #include "engine/lendisp.h"
 #include "engine/runloop.h"
 #include "fio/ffc.h"
@@ -116,8 +117,11 @@ int32_t maskLength(int32_t len) {
   return kMaxMask;
 }
 
-// The numeric value of a resolved binary or packed operand.
+// The numeric value of a resolved binary, packed or zoned operand. A zoned
+// field is read as the zoned conversions read it (digits, an overpunched or
+// written sign), not compared as characters.
 bool numericValue(const FieldRef* f, const unsigned char* addr, int32_t len, int64_t* out) {
+  if (f->dataType == kTypeZoned) return zonedValue(addr, len, out);
   if (f->dataType == kTypeBinary) {
     if (f->posFlags & kFrValueOf) {
       *out = f->lenValue;
@@ -132,7 +136,7 @@ bool numericValue(const FieldRef* f, const unsigned char* addr, int32_t len, int
 
 void compareNumeric(StatementNode* n) {
   const FieldRef* op2 = n->op2;
-  if (op2->dataType != kTypeBinary && op2->dataType != kTypePacked) {
+  if (op2->dataType != kTypeBinary && op2->dataType != kTypePacked && op2->dataType != kTypeZoned) {
     errnote(901);
     condState.result = false;
     return;
@@ -310,7 +314,7 @@ void compare(StatementNode* n) {
     condState.result = false;
     return;
   }
-  if (op1->dataType == kTypeBinary || op1->dataType == kTypePacked) {
+  if (op1->dataType == kTypeBinary || op1->dataType == kTypePacked || op1->dataType == kTypeZoned) {
     compareNumeric(n);
     return;
   }

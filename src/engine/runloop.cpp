@@ -9,6 +9,7 @@
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
+#include "engine/progress.h"
 #include "engine/resolve.h"
 #include "engine/steps.h"
 #include "fio/ffc.h"
@@ -281,7 +282,10 @@ void runLoop() {
         if (runCompareStep(s, st)) continue;
         st = nullptr;
       } else {
-        if (step == StepKind::End && runMode == kModeNormal) {
+        // The end node's hand-over, when the progress count does not come
+        // due with it (then the general path below takes it).
+        if (step == StepKind::End && runMode == kModeNormal && progressCountdown > 1) {
+          --progressCountdown;
           program.current = program.firstExec;
           continue;
         }
@@ -292,6 +296,8 @@ void runLoop() {
       evalCondition();
     } else if (isStatement(s)) {
       dispatch(s, st);
+    } else if (--progressCountdown == 0) {
+      progressTick();  // at the end node: the pass is not over yet, take it again
     } else if (runMode == kModeNormal) {
       program.current = program.firstExec;
     } else if (runMode == kModeSuspended) {
@@ -317,12 +323,14 @@ int runProgram() {
     runMode -= 1;
     if (runMode != kModeEnding) logicerr(22001);
   }
+  progressStart();
   prepareSteps();
   if (stepCount > 0) {
     runLoop<true>();
   } else {
     runLoop<false>();
   }
+  progressEnd();
   return pendingError();
 }
 

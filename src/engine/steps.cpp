@@ -7,6 +7,7 @@
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
 #include "engine/lendisp.h"
+#include "engine/progress.h"
 #include "engine/runloop.h"
 #include "fio/ffc.h"
 #include "fio/inbuffer.h"
@@ -300,10 +301,13 @@ bool runWriteStep(StatementNode* s, const Step* st, ExecResult* r) {
 }
 
 // Where the run goes after a node whose successor is n: the end node in the
-// normal mode only hands over to the first executable statement, so that
-// step is taken here at once.
+// normal mode only counts the pass for the progress line and hands over to
+// the first executable statement, so that step is taken here at once, unless
+// the progress count comes due with it (the run loop then takes it).
 inline StatementNode* after(StatementNode* n) {
-  return n == program.endNode && runMode == kModeNormal ? program.firstExec : n;
+  if (n != program.endNode || runMode != kModeNormal || progressCountdown <= 1) return n;
+  --progressCountdown;
+  return program.firstExec;
 }
 
 // Whether the dispatch would only count s and run its executor: no TIMES,

@@ -89,6 +89,7 @@ constexpr uint8_t kAoKey = 0x80;
 constexpr uint8_t kKfReposition = 0x01;  // a reposition is pending
 constexpr uint8_t kKfKeylen = 0x02;      // KEYLEN given
 constexpr uint8_t kKfKeypos = 0x04;      // KEYPOS given
+constexpr uint8_t kKfNoRecord = 0x08;    // the last read answered not found: no record to rewrite
 
 // --- `rdwopts` ------------------------------------------------------------
 constexpr uint8_t kRoPrimary = 0x01;    // the primary input

@@ -207,6 +207,7 @@ __attribute__((always_inline)) inline unsigned char* fioCut(fcb* f, ffc* c, Cut*
   }
   *why = Cut::Record;
   f->msg = nullptr;
+  c->keyflags &= uint8_t(~kKfNoRecord);  // a record is read: an UPDATE may rewrite it
   c->recflags = 0;
   const int64_t addr = c->filepos - rem;
   c->bufpos += n + delim;
@@ -236,6 +237,7 @@ inline unsigned char* fioReadInBuffer(fcb* f, bool* ended) {
     // the data it decides itself.
     if (why != Cut::Refill || (c->status & kStEndOfData)) return nullptr;
     f->msg = nullptr;
+    c->keyflags &= uint8_t(~kKfNoRecord);
     c->recflags = 0;
     if (c->recfm == kRecfmU) c->fileopts &= uint8_t(~kFoLineSplit);
     if (fiorefill(f) == nullptr) {

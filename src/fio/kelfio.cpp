@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/logicerr.h"
+#include "core/progress.h"
 #include "core/storage.h"
 #include "fio/dirsvc.h"
 #include "fio/keyed.h"
@@ -301,6 +302,11 @@ unsigned char* kelfio(fcb* f, int code, unsigned char* area, int32_t areaSize) {
     }
     return nullptr;
   }
+  // After a keyed or addressed read that found nothing the file stands
+  // where the search left it, and no record was read there: an UPDATE then
+  // rewrites nothing, as one of a record of length 0.
+  if (code == kFioUpdate && (c->keyflags & kKfNoRecord)) return area;
+  if (code <= kFioReadRba) c->keyflags &= uint8_t(~kKfNoRecord);
   switch (code) {
     case kFioRead:
       return fioread(f, area, areaSize);
@@ -377,6 +383,7 @@ int fioflush(ffc* c) {
   if (n <= 0) {
     ok = true;
   } else if (isStream(c)) {
+    progressClear();
     ok = streamWrite(c->stream, c->buf, size_t(n));
   } else {
     ok = c->fh.valid() && c->fh.write(c->buf, size_t(n)) == n;
@@ -432,13 +439,14 @@ void fioreport(fcb* f, const char* msg) {
   int n = std::snprintf(line, sizeof line, "kelfio: %s  %s F=\"%s\"\n", msg, dir, name);
   if (n < 0) return;
   if (size_t(n) >= sizeof line) n = int(sizeof line) - 1;
+  progressClear();
   streamWrite(stdout, line, size_t(n));
 }
 
 void fionotfound(fcb* f) {
   ffc* c = f->curffc;
   c->status &= uint8_t(~kStEndOfData);
-  c->keyflags &= uint8_t(~kKfReposition);
+  c->keyflags = uint8_t((c->keyflags & ~kKfReposition) | kKfNoRecord);
   fioreport(f, kMsgNotFound);
 }
 

@@ -273,6 +273,16 @@ bool recordAt(const ffc* c, const unsigned char* p, int32_t rem, int32_t x, int3
   return true;
 }
 
+// Whether the bytes at x, fewer than 8 before the end of the unread data,
+// begin a block descriptor: one is known by the record descriptor behind
+// it, which is not in the buffer, so a chain that reaches it stands.
+bool blockEnds(const ffc* c, const unsigned char* p, int32_t rem, int32_t x) {
+  if ((c->streamflags & kSfNoBdw) || rem - x >= 8 || rem - x < 4) return false;
+  if (p[x + 2] != 0 || p[x + 3] != 0) return false;
+  const int32_t n = be16(p + x);
+  return n > c->lrecl && n <= c->blksize;
+}
+
 // Whether the records that follow a candidate boundary at o form a chain of
 // valid descriptors to within 4 bytes of the end of the unread data. With a
 // key, the keys of the chain ascend and the first one lies in the range of
@@ -298,7 +308,7 @@ bool chainHolds(const ffc* c, const unsigned char* p, int32_t rem, int32_t o, in
     }
     int32_t nx = 0;
     int32_t nlen = 0;
-    if (!recordAt(c, p, rem, x + len, &nx, &nlen)) return false;
+    if (!recordAt(c, p, rem, x + len, &nx, &nlen)) return blockEnds(c, p, rem, x + len);
     if (keyed && nx + need <= rem) {
       if (nlen < need) return false;
       if (fiokeycmp(c, key, p + nx + k, c->keylen) >= 0) return false;
@@ -308,6 +318,37 @@ bool chainHolds(const ffc* c, const unsigned char* p, int32_t rem, int32_t o, in
     first = false;
   }
   return true;
+}
+
+// One copy of the argument of the lookup in progress (tag "kkarg"), grown
+// as keys need and kept for later lookups.
+unsigned char* heldArgument = nullptr;
+int32_t heldSize = 0;
+
+const unsigned char* holdArgument(const unsigned char* arg, int32_t n) {
+  if (n <= 0) return arg;
+  if (n > heldSize) {
+    kelgfree(heldArgument, "kkarg");
+    heldArgument = static_cast<unsigned char*>(kelgcore(n, 0, "kkarg"));
+    heldSize = n;
+  }
+  std::memcpy(heldArgument, arg, size_t(n));
+  return heldArgument;
+}
+
+// Whether the n bytes at p are one whole block: a block descriptor whose
+// records (checked as any chain) end exactly where it says. A block that
+// fills the buffer, or all but a few bytes of it, has nothing behind it to
+// prove it by, but its own records are proof enough.
+bool wholeBlock(const ffc* c, const unsigned char* p, int32_t n, int32_t k, const IxNode* node) {
+  if ((c->streamflags & kSfNoBdw) || n <= c->lrecl || n < 8) return false;
+  int32_t x = 4;
+  while (x < n) {
+    const int32_t w = rdwcheck(c, p + x, n - x);
+    if (w < 4 || w > c->lrecl) return false;
+    x += w;
+  }
+  return x == n && chainHolds(c, p, n, 0, k, node);
 }
 
 unsigned char* notFound(fcb* f) {
@@ -514,6 +555,9 @@ int32_t rdwsync(fcb* f, int32_t skipped) {
   // The key's offset from the record's descriptor word.
   const int32_t k = c->keypos + ((c->rdwopts & kRoNoRdw) ? c->dwlen : 0);
   const IxNode* node = hasKey(c) ? (c->ixcur != nullptr ? c->ixcur : c->ixroot) : nullptr;
+  // A jump inside the bytes already read keeps only the rest of that
+  // buffer, which may end before any chain could be seen: fill it first.
+  if (c->bufrem < c->blksize && !wholeRead(c) && fiorefill(f) == nullptr && f->msg != nullptr) return -1;
   for (;;) {
     const unsigned char* p = c->buf + c->bufpos;
     const int32_t rem = c->bufrem;
@@ -528,7 +572,7 @@ int32_t rdwsync(fcb* f, int32_t skipped) {
       if (r < 4) {
         if (r == 0 && whole) return o;
         if (o == 0) {
-          if (!whole) return -3;
+          if (!whole) return wholeBlock(c, p, n, k, node) ? 0 : -3;
           continue;
         }
         if (!whole && skipped < 2 * int64_t(c->blksize)) {
@@ -584,8 +628,14 @@ unsigned char* fiokeyread(fcb* f, int code, unsigned char* area, int32_t areaSiz
   const uint8_t keep = c->keepopen;
   c->keepopen |= kKoKeepOpen;
   const int32_t prevlen = c->reclen;
+  // The argument may lie in this file's own buffer (a key field of the
+  // record last read from it), which the search reads over: it is compared
+  // from a copy.
+  const unsigned char* given = c->keyarg;
+  if (code != kFioReadRba && c->keyarg != nullptr) c->keyarg = holdArgument(c->keyarg, argLen(c));
   unsigned char* r = code == kFioReadRba ? addressedRead(f, area, areaSize, prevlen)
                                          : keyedRead(f, code, area, areaSize, prevlen);
+  c->keyarg = given;
   c->keepopen = keep;
   return r;
 }

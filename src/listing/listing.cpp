@@ -12,6 +12,7 @@
 #include "core/edit.h"
 #include "core/logicerr.h"
 #include "core/numeric.h"
+#include "core/progress.h"
 #include "core/reset.h"
 #include "fio/ffc.h"
 #include "model/cmw.h"
@@ -38,6 +39,7 @@ inline char* col(int c) { return printLine + c - 1; }
 inline void blankLine() { std::memset(printLine, ' ', sizeof printLine); }
 
 int lstFd = -1;          // listing descriptor while open
+bool lstOnStream = false;  // the listing is standard output or standard error
 bool lstClosed = false;  // closed by a close request: never reopened
 char lstNameUsed[512];   // the name the listing was opened under
 bool firstPageDone = false;
@@ -114,6 +116,7 @@ StatementNode* printStatement() {
 }
 
 void writeRaw(const char* data, std::size_t n) {
+  if (lstOnStream) progressClear();
   if (listfileWrite(lstFd, data, n) != n) {
     std::fprintf(diag(), "Write %s failed.\n", lstNameUsed);
     fatal(77);
@@ -264,12 +267,14 @@ OpenState ensureOpen() {
   if (name == nullptr || *name == '\0') name = std::getenv("RSFLST");
   if (name == nullptr || *name == '\0') name = "RSFT.LST";
   std::snprintf(lstNameUsed, sizeof lstNameUsed, "%s", name);
-  if (strcasecmp(name, "stdout") == 0) {
+  lstOnStream = true;
+  if (strcasecmp(name, "stdout") == 0 || std::strcmp(name, "-") == 0) {
     lstFd = listfileStdout();
   } else if (strcasecmp(name, "stderr") == 0) {
     lstFd = listfileStderr();
   } else {
     lstFd = listfileCreate(name);
+    lstOnStream = false;
   }
   if (lstFd < 0) {
     std::fprintf(diag(), "Open %s failed.\n", name);

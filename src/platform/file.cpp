@@ -164,6 +164,11 @@ int64_t fileSize(int fd) {
   return int64_t(st.st_size);
 }
 
+bool isRegularFile(const char* nativePath) {
+  struct stat st;
+  return ::stat(nativePath, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool fileHasSize(int fd) {
   struct stat st;
   return ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));

@@ -93,6 +93,9 @@ int64_t fileSize(int fd);
 // reads 0 (or what is waiting) whatever is still to come, and on failure.
 bool fileHasSize(int fd);
 
+// Whether a native path names an existing regular file (links followed).
+bool isRegularFile(const char* nativePath);
+
 // Buffered streams (standard streams, in-stream data).
 // Block read of up to n bytes; the result is the count (0 at end or error).
 size_t streamRead(std::FILE* s, void* dst, size_t n);

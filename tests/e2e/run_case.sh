@@ -3,8 +3,9 @@
 #
 # A case is a folder holding:
 #   cmd       a bash fragment run in a scratch copy of the folder, with $RSF
-#             naming the program; its stdout, stderr and exit status are kept
-#             in the files "stdout", "stderr" and "status" of the scratch copy;
+#             naming the program and $RSF_SOURCE the source tree (for the
+#             examples); its stdout, stderr and exit status are kept in the
+#             files "stdout", "stderr" and "status" of the scratch copy;
 #   expect/   files whose bytes must equal the scratch file of the same name
 #             (the listing, output files, stdout, stderr, status ...).
 # A cmd that cannot run here (external sample data absent) writes its reason
@@ -20,7 +21,8 @@ cp -r "$case_dir"/. "$scratch"/
 rm -rf "$scratch/expect"
 cd "$scratch" || exit 2
 export RSF="$rsf" RSF_NOW="${RSF_NOW_CASE:-2026-12-22 10:30:00}"
-export EXTERNAL_DATA="$(cd "$case_dir/../../.." && pwd)/../shared/external-data"
+export RSF_SOURCE="$(cd "$case_dir/../../.." && pwd)"  # the source tree (examples/)
+export EXTERNAL_DATA="$RSF_SOURCE/../shared/external-data"
 unset RSFLST
 ( bash ./cmd ) >stdout 2>stderr
 echo $? >status

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "fio/fio_util.h"
@@ -224,6 +225,34 @@ TEST(KeyedVariable, WithAndWithoutBlocks) {
     EXPECT_EQ(key(0), at(fl, 0).rec.substr(4, 7));
     EXPECT_EQ(kMsgNotFound, at(fl, int64_t(starts.back()) + 5).rec);
   }
+}
+
+TEST(KeyedVariable, EveryAddressOfABlockedFile) {
+  // Each address gives the first record that starts at or after it. The
+  // jumps include ones inside the bytes already read, ones that put a block
+  // descriptor in the last 4 to 7 bytes of the buffer (too few to see the
+  // record word that proves it), and ones whose next block fills the buffer
+  // exactly (nothing behind it to prove it by but its own records).
+  std::vector<int64_t> starts;
+  std::string v = variableFile(120, 600, &starts);
+  int fullBlocks = 0;
+  // Blocks of up to 600 bytes in a buffer of 600, and of 603 (a block of
+  // 600 then leaves 3 bytes behind it, too few for a descriptor).
+  for (int buffer : {600, 603}) {
+    SCOPED_TRACE(buffer);
+    File fl(put("every.dat", v), kRecfmV, kOpenInput, 200, buffer);
+    fl.c->accessopts |= kAoRba;
+    for (int64_t rba = 1; rba <= starts.back(); ++rba) {
+      SCOPED_TRACE(rba);
+      const int64_t want = *std::lower_bound(starts.begin(), starts.end(), rba);
+      const auto* bdw = reinterpret_cast<const unsigned char*>(v.data() + want - 4);
+      if ((bdw[0] << 8 | bdw[1]) == 600 && bdw[2] == 0) ++fullBlocks;
+      Answer a = at(fl, rba);
+      ASSERT_TRUE(a.found) << a.rec;
+      ASSERT_EQ(want, fl.c->rba);
+    }
+  }
+  EXPECT_GT(fullBlocks, 0);
 }
 
 TEST(KeyedVariable, AddressesWithoutAKey) {

@@ -1,0 +1,6 @@
+* Each line compressed into the work area, written, expanded back.
+READ IN.TXT WORKLEN 200
+CMPRS P 1 TO P 101 LEN 100
+WRITE PACKED.DAT RECFM V FROM P 101
+EXPAND P 101 TO P 1 LEN 100
+WRITE BACK.TXT EOL LF

@@ -1,0 +1,6 @@
+* File times from the records: a missing file and a time before 1970 fail.
+READ IN.TXT
+TOUCH 12 AT 1 FTIME 19 AT 13
+GEN 8 AT 1 TYPE C RANGE 1 36 BASE 'SEED'
+GEN 3 AT 9 TYPE Z RANGE 1 500 BASE X'00001234'
+WRITE GEN.TXT FROM P 1 LEN 11 EOL LF
