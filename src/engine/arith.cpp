@@ -124,16 +124,16 @@ int storeDecimal(const Operand& o, const Decimal& d) {
   return storePackedDecimal(o.p, o.len, d);
 }
 
-// 32-bit value of an operand for the integer method: an immediate, a
-// binary field of up to 4 significant bytes, a packed field. Zoned fields
+// 32-bit value of an operand for the integer method: a value (an
+// immediate, LRECL, ...), a binary field of up to 4 significant bytes, a packed field. Zoned fields
 // never load (their bytes are no packed number).
 bool load32(const Operand& o, int64_t* v) {
   const FieldRef* f = o.ref;
+  if (isValue(f)) {
+    *v = f->lenValue;
+    return true;
+  }
   if (f->dataType == kTypeBinary) {
-    if (isValue(f)) {
-      *v = f->lenValue;
-      return true;
-    }
     int32_t x = 0;
     if (binload(&x, o.p, o.len) != 0) return false;
     *v = x;
@@ -307,7 +307,10 @@ ExecResult arithmetic() {
   if (result.ref == nullptr || isValue(result.ref)) logicerr(21005);  // the compiler gives a field
 
   const unsigned char t = static_cast<unsigned char>(s->arg & 0x0F);
-  if ((s->opcode == kOpAdd || s->opcode == kOpSub) && op2.ref->dataType == kTypePacked) {
+  // Packed bytes are added only when both operands are fields: a value
+  // such as LRECL has no packed bytes, it is a number for the integer method.
+  if ((s->opcode == kOpAdd || s->opcode == kOpSub) && op2.ref->dataType == kTypePacked &&
+      !isValue(op2.ref) && !isValue(op4.ref)) {
     packedAddSub(s, before, op2, op4, result);
     return ExecResult::Done;
   }

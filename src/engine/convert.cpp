@@ -160,13 +160,20 @@ int charToHex(const unsigned char* s, int32_t sl, unsigned char* t, int32_t tl, 
   if (toEnd && need < tl) tl = int32_t(need);
   if (sl < 0 || tl < need) return kCvFailed;
   static const char kHex[] = "0123456789ABCDEF";
-  // Backwards, so that a source lying at the start of its own target
-  // is read before it is overwritten.
-  for (int32_t i = sl - 1; i >= 0; --i) {
+  auto put = [&](int32_t i) {
     const unsigned char b = s[i];
     t[2 * i] = static_cast<unsigned char>(kHex[b >> 4]);
     t[2 * i + 1] = static_cast<unsigned char>(kHex[b & 0x0F]);
-  }
+  };
+  // Source byte i lands at target offset 2i, so with a target e bytes
+  // before its source, bytes from e on can go last to first (each lands on
+  // bytes already read and above e) and the bytes below e first to last
+  // (each lands below e, on bytes already read). A target at or after its
+  // source has e = 0: all last to first.
+  const uintptr_t sp = reinterpret_cast<uintptr_t>(s), tp = reinterpret_cast<uintptr_t>(t);
+  const int32_t split = tp < sp ? int32_t(sp - tp < uintptr_t(sl) ? sp - tp : uintptr_t(sl)) : 0;
+  for (int32_t i = sl - 1; i >= split; --i) put(i);
+  for (int32_t i = 0; i < split; ++i) put(i);
   return 0;
 }
 
@@ -251,6 +258,9 @@ int hexValue(unsigned char c) {
 
 bool hexSeparator(unsigned char c) { return c == ' ' || c == ','; }
 
+// The longest hex text read from a copy (one its own target overlaps).
+constexpr int32_t kHexCopyMax = 4096;
+
 // Hex text to bytes, written from the start of the target and never past
 // its end: more digit pairs than the target holds is a target too short
 // (status 1, the target full). The text is checked before anything is
@@ -258,6 +268,17 @@ bool hexSeparator(unsigned char c) { return c == ' ' || c == ','; }
 int hexToChar(const unsigned char* s, int32_t sl, unsigned char* t, int32_t tl, bool toEnd) {
   if (toEnd && sl / 2 < tl) tl = sl / 2;
   if (sl < 0 || tl < 0) return kCvFailed;
+  // Bytes are written from the start of the target while the text is read
+  // on: a target starting inside its own text would overwrite text not yet
+  // read, so the text is read from a copy then (a longer text fails, and
+  // nothing is written).
+  unsigned char copy[kHexCopyMax];
+  const uintptr_t sp = reinterpret_cast<uintptr_t>(s), tp = reinterpret_cast<uintptr_t>(t);
+  if (tl > 0 && tp > sp && tp < sp + uintptr_t(sl)) {
+    if (sl > int32_t(sizeof copy)) return kCvFailed;
+    std::memcpy(copy, s, size_t(sl));
+    s = copy;
+  }
   int64_t bytes = 0;
   bool dangling = false;  // a digit that is the very last character
   for (int32_t i = 0; i < sl;) {
@@ -287,8 +308,8 @@ int hexToChar(const unsigned char* s, int32_t sl, unsigned char* t, int32_t tl, 
     std::memset(t, '*', size_t(tl));
     return kCvBadHex;
   }
-  // Second pass: write. The target may be the source itself (the text is
-  // at least twice as long as the bytes it makes, so reading stays ahead).
+  // Second pass: write. A target at or before its text stays behind the
+  // reading (the text is at least twice as long as the bytes it makes).
   int32_t out = 0;
   for (int32_t i = 0; i < sl && out < tl;) {
     if (hexSeparator(s[i])) {

@@ -517,11 +517,10 @@ ExecResult touchFile() {
   const int32_t before = s->failCount;
   Field when, name;
   if (!take(s->op2, &when, s, before)) return ExecResult::Done;
-  char stamp[64];
-  const int32_t sl = when.len < int32_t(sizeof stamp) ? when.len : int32_t(sizeof stamp) - 1;
-  std::memcpy(stamp, when.p, size_t(sl));
-  stamp[sl] = '\0';
-  const bool stampFits = when.len < int32_t(sizeof stamp);
+  // The time is read from the field itself (up to a zero byte), so blanks
+  // padding a long field stay separators, whatever the field's length.
+  const char* stamp = reinterpret_cast<const char*>(when.p);
+  const int32_t sl = when.len;
   if (!take(s->op1, &name, s, before)) return ExecResult::Done;
   // The name as a text of its own: the record is not touched, and blanks
   // that pad a name field to its length are no part of the name.
@@ -531,7 +530,7 @@ ExecResult touchFile() {
   while (nl > 0 && name.p[nl - 1] == ' ') --nl;
   int64_t epoch = 0;
   char native[4096];
-  if (!stampFits || nl == 0 || nl >= int32_t(sizeof path) || !parseTouchTime(stamp, sl, &epoch)) {
+  if (nl == 0 || nl >= int32_t(sizeof path) || !parseTouchTime(stamp, sl, &epoch)) {
     fail(s, before);
     return ExecResult::Done;
   }

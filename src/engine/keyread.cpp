@@ -1,10 +1,9 @@
 #include "engine/keyread.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
 #include "core/numeric.h"
+#include "engine/convert.h"
 #include "engine/lendisp.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
@@ -16,11 +15,10 @@ namespace rsf {
 
 namespace {
 
-// Longest normalised character number taken as an address.
-constexpr int kMaxDigitsText = 32;
-
 // The number in the resolved address field as its type (the high nibble of
-// the statement's conversion code) says: 0 done; 1 no number of that type.
+// the statement's conversion code) says, through the conversion engine into
+// an 8-byte binary cell: 0 done; 1 no number of that type. Addresses are
+// binary, packed or character numbers; no other type gives one.
 int addressValue(const StatementNode* s, const FieldRef* r, int64_t* out) {
   if ((r->posFlags & kFrValueOf) != 0) {
     *out = r->lenValue;
@@ -29,25 +27,11 @@ int addressValue(const StatementNode* s, const FieldRef* r, int64_t* out) {
   const unsigned char* p = resolved.address;
   const int32_t n = resolved.length;
   if (p == nullptr || n < 1) return 1;
-  switch (s->arg >> 4) {
-    case kTypeBinary:
-      return binload64(out, p, n);
-    case kTypePacked:
-      return packbin64(out, p, n);
-    case kTypeChar: {
-      char norm[kNumNormSize];
-      int len = numnorm(reinterpret_cast<const char*>(p), n, norm);
-      if (len < 2 || len >= kMaxDigitsText) return 1;
-      errno = 0;
-      char* end = nullptr;
-      long long v = std::strtoll(norm, &end, 10);
-      if (errno != 0 || end == norm || *end != '\0') return 1;
-      *out = v;
-      return 0;
-    }
-    default:
-      return 1;
-  }
+  const int type = s->arg >> 4;
+  if (type != kTypeBinary && type != kTypePacked && type != kTypeChar) return 1;
+  unsigned char cell[8];
+  if (convertField(type * 16 + 2, p, n, cell, 8, nullptr, false) != 0) return 1;
+  return binload64(out, cell, 8);
 }
 
 // Record n of a file of lrecl-byte records begins at (n - 1) x lrecl. A

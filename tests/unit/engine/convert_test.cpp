@@ -102,6 +102,35 @@ TEST(Convert, HexText) {
   run({kCvHexChar, text("C1C2C3"), 2, nullptr, 1, {0xC1, 0xC2}}, true);
 }
 
+// Source and target in one area, overlapping either way: the result is the
+// one a separate target would get.
+TEST(Convert, HexTextOverlappingItsTarget) {
+  struct Overlap {
+    int code;
+    const char* area;
+    int src, srcLen, dst, dstLen;  // offsets into the area
+    int status;
+    const char* after;
+  };
+  const Overlap cases[] = {
+      {kCvCharHex, "xxAB", 2, 2, 0, 4, 0, "4142"},                // target just before its source
+      {kCvCharHex, "xxxABC", 3, 3, 0, 6, 0, "414243"},
+      {kCvCharHex, "xABC..", 1, 3, 0, 6, 0, "414243"},
+      {kCvCharHex, "AB....", 0, 2, 1, 4, 0, "A4142."},            // target after its source
+      {kCvCharHex, "AB....", 0, 2, 0, 4, 0, "4142.."},            // in place
+      {kCvHexChar, "C1C2x", 0, 4, 3, 2, 0, "C1C\xC1\xC2"},       // target inside its text
+      {kCvHexChar, "C1 C2 C3", 0, 8, 1, 3, 0, "C\xC1\xC2\xC3" "2 C3"},
+      {kCvHexChar, "xC1C2", 1, 4, 0, 2, 0, "\xC1\xC2" "1C2"},     // target before its text
+  };
+  for (const Overlap& c : cases) {
+    SCOPED_TRACE(c.area);
+    std::string a = c.area;
+    unsigned char* base = reinterpret_cast<unsigned char*>(a.data());
+    EXPECT_EQ(c.status, convertField(c.code, base + c.src, c.srcLen, base + c.dst, c.dstLen, nullptr, false));
+    EXPECT_EQ(std::string(c.after), a);
+  }
+}
+
 TEST(Convert, PackedAndBinary) {
   const Case cases[] = {
       {kCvPackedBin, {0x00, 0x12, 0x3D}, 4, nullptr, 0, {0xFF, 0xFF, 0xFF, 0x85}},

@@ -87,6 +87,10 @@ TEST_F(DataStatement, Arithmetic) {
       {"ADD 1 TO 2 AT 1", "00 0F", 1, 2, "00 1C", 0},  // sign F is positive, written C
       {"ADD 1 TO 2 AT 1", "1A 0C", 1, 2, "1A 0C", 8},  // invalid data: nothing stored
       {"ADD 2 AT 4 TO 3 AT 1 INTO 4 AT 7", "00 12 3C 45 6D", 7, 4, "00 00 33 3D", 0},
+      // A value such as LRECL (here 5) is a number, also beside a packed amount.
+      {"ADD 1 TO LRECL INTO 3 AT 1", "00 00 00 00 00", 1, 3, "00 00 6C", 0},
+      {"SUB 7 FROM LRECL INTO 2 AT 1", "00 00 00 00 00", 1, 2, "00 2D", 0},
+      {"ADD LRECL TO 2 AT 1", "00 3C 00 00 00", 1, 2, "00 8C", 0},
       {"DIV 4 AT 1 BY 3 REM 2 AT 20 TYPE B", "FF FF FF F9", 1, 4, "FF FF FF FE", 0},
       {"DIV 4 AT 1 BY 3 REM 2 AT 20 TYPE B", "FF FF FF F9", 20, 2, "FF FF", 0},
       {"DIV 3 INTO 4 AT 1 TYPE B", "00 00 00 0C", 1, 4, "00 00 00 04", 0},
