@@ -60,10 +60,11 @@ struct EditPlan {
 };
 
 // Works out mask (maskLength == strlen(mask)) into plan. Returns
-// plan->usable; an unusable plan still edits, through the mask itself.
+// plan->usable; a mask without a usable plan is edited through itself.
 bool editplan(EditPlan* plan, const char* mask, int maskLength);
 
-// editpacked through a plan: field must hold plan.length bytes; it may
+// editpacked through a usable plan (fields of other lengths go through the
+// plan's copy of the mask): field must hold plan.length bytes; it may
 // overlap packed (the field is read before the first byte is written).
 int editpacked(char* field, const unsigned char* packed, int length, const EditPlan& plan);
 
