@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test sanitize fuzz bench install clean
+.PHONY: all build demo test sanitize fuzz bench bench-cycle install clean
 
 all: build
 
@@ -40,6 +40,10 @@ fuzz:
 
 bench: build
 	bash bench/run.sh $(BUILD)/bin
+
+# Instructions a record under callgrind against the cycle budgets (not in CI).
+bench-cycle:
+	bash bench/cycle.sh
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -11,6 +11,7 @@
 #include "engine/lendisp.h"
 #include "engine/progress.h"
 #include "engine/resolve.h"
+#include "engine/steps.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
 #include "model/cmw.h"
@@ -189,8 +190,9 @@ bool endOfFile(StatementNode* s) {
 }
 
 // Runs statement s (kind 1-3) with its TIMES and STOPAFT rules and acts on
-// the executor's result.
-void dispatch(StatementNode* s) {
+// the executor's result. A READ or WRITE step st runs in place of the I/O
+// executor.
+[[gnu::always_inline]] inline void dispatch(StatementNode* s, const Step* st) {
   if (s->times > 0) {
     s->timesLeft = s->times;
     s->flags |= kNfTimesActive;
@@ -205,13 +207,19 @@ void dispatch(StatementNode* s) {
       if (retireNode(s) == 0) runMode = kModeEnding;
     }
     const int32_t failedBefore = s->failCount;
-    // The I/O executor below kOpFirstAction, the action executor from there.
-    ExecResult r = isIoOpcode(s->opcode) ? ioExecute() : actionExecute();
+    // The I/O executor below kOpFirstAction, the action executor from
+    // there; a prepared step stands for the I/O executor.
+    ExecResult r;
+    const bool stepped = st != nullptr && (st->kind == StepKind::Read    ? runReadStep(s, &r)
+                                           : st->kind == StepKind::Write ? runWriteStep(s, st, &r)
+                                                                         : false);
+    if (!stepped) r = isIoOpcode(s->opcode) ? ioExecute() : actionExecute();
     // RETURN makes its GOSUB the current statement.
     StatementNode* c = program.current;
     switch (r) {
       case ExecResult::Done:
         if ((c->flags & kNfTimesActive) && --c->timesLeft > 0) {
+          if (c != s) st = nullptr;
           s = c;
           continue;
         }
@@ -245,8 +253,62 @@ void dispatch(StatementNode* s) {
   }
 }
 
-}  // namespace
+// The loop over the nodes. With kSteps, a node of a shape prepared at run
+// start runs its step, and a step whose case is not the plain one leaves
+// the node to the general path; a program without steps runs the same loop
+// without looking for them.
+template <bool kSteps>
+void runLoop() {
+  const uint32_t shift = stepShift;
+  const uintptr_t mask = stepMask;
+  const Step* last = nullptr;  // the step of the node run last, if it had one
+  while (program.current != nullptr) {
+    StatementNode* s = program.current;
+    const Step* st = nullptr;
+    if constexpr (kSteps) {
+      if (last != nullptr && last->next != nullptr && last->next->node == s) {
+        st = last->next;
+      } else {
+        st = stepFor(s, shift, mask);
+        if (last != nullptr) last->next = st;
+      }
+      last = st;
+      const StepKind step = st != nullptr ? st->kind : StepKind::None;
+      if (step == StepKind::Read) {
+        if (runPlainRead(s)) continue;
+      } else if (step == StepKind::Write) {
+        if (runPlainWrite(s, st)) continue;
+      } else if (step == StepKind::Compare) {
+        if (runCompareStep(s, st)) continue;
+        st = nullptr;
+      } else {
+        // The end node's hand-over, when the progress count does not come
+        // due with it (then the general path below takes it).
+        if (step == StepKind::End && runMode == kModeNormal && progressCountdown > 1) {
+          --progressCountdown;
+          program.current = program.firstExec;
+          continue;
+        }
+        st = nullptr;  // the dispatch runs only READ and WRITE steps
+      }
+    }
+    if (isCondition(s)) {
+      evalCondition();
+    } else if (isStatement(s)) {
+      dispatch(s, st);
+    } else if (--progressCountdown == 0) {
+      progressTick();  // at the end node: the pass is not over yet, take it again
+    } else if (runMode == kModeNormal) {
+      program.current = program.firstExec;
+    } else if (runMode == kModeSuspended) {
+      program.current = program.startNode;
+    } else {
+      break;
+    }
+  }
+}
 
+}  // namespace
 
 int retireStatement() { return retireNode(program.current); }
 
@@ -262,21 +324,11 @@ int runProgram() {
     if (runMode != kModeEnding) logicerr(22001);
   }
   progressStart();
-  while (program.current != nullptr) {
-    StatementNode* s = program.current;
-    if (isCondition(s)) {
-      evalCondition();
-    } else if (isStatement(s)) {
-      dispatch(s);
-    } else if (--progressCountdown == 0) {
-      progressTick();  // at the end node: the pass is not over yet, take it again
-    } else if (runMode == kModeNormal) {
-      program.current = program.firstExec;
-    } else if (runMode == kModeSuspended) {
-      program.current = program.startNode;
-    } else {
-      break;
-    }
+  prepareSteps();
+  if (stepCount > 0) {
+    runLoop<true>();
+  } else {
+    runLoop<false>();
   }
   progressEnd();
   return pendingError();

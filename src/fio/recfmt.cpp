@@ -5,6 +5,7 @@
 #include "core/datearea.h"
 #include "core/logicerr.h"
 #include "core/storage.h"
+#include "fio/inbuffer.h"
 #include "fio/kelfio.h"
 #include "fio/keyed.h"
 #include "platform/file.h"
@@ -177,6 +178,7 @@ unsigned char* fioread(fcb* f, unsigned char* area, int32_t areaSize) {
       const int32_t limit = lim < rem ? int32_t(lim) : rem;
       int32_t i = 0;
       int32_t delim = -1;  // -1: no line end found
+      int32_t tabAt = -1;  // built-in scan: where its TAB is (-1: not scanned)
       if (eollen == 0) {
         int32_t len = c->curlrecl;
         if (len <= 0 || len > c->blksize) return fail(f, kMsgEolNoLrecl);
@@ -193,11 +195,8 @@ unsigned char* fioread(fcb* f, unsigned char* area, int32_t areaSize) {
       } else if (c->eol == nullptr) {
         // Built-in scan: LF, CR LF or a lone CR ends a line; a CR standing
         // past the longest line only marks where the line is cut.
-        const void* lfp = std::memchr(cur, kLf, size_t(limit));
-        int32_t lfAt = lfp != nullptr ? int32_t(static_cast<unsigned char*>(const_cast<void*>(lfp)) - cur) : limit;
-        const void* crp = std::memchr(cur, kCr, size_t(lfAt));
-        if (crp != nullptr) {
-          int32_t k = int32_t(static_cast<const unsigned char*>(crp) - cur);
+        const int32_t k = lineEndScan(cur, limit, &tabAt);
+        if (k < limit && cur[k] == kCr) {
           i = k;
           if (k > lrecl) {
             delim = 0;
@@ -207,8 +206,8 @@ unsigned char* fioread(fcb* f, unsigned char* area, int32_t areaSize) {
           } else {
             delim = cur[k + 1] == kLf ? 2 : 1;
           }
-        } else if (lfp != nullptr) {
-          i = lfAt;
+        } else if (k < limit) {
+          i = k;
           delim = 1;
         } else {
           i = limit;
@@ -268,7 +267,8 @@ unsigned char* fioread(fcb* f, unsigned char* area, int32_t areaSize) {
         c->rba = addr;
         return endOfData(c, area, areaSize, prevlen);
       }
-      if (std::memchr(cur, kTab, size_t(i)) != nullptr) c->recflags |= kRfTab;
+      // The built-in scan saw the line's first TAB on its way to the end.
+      if (tabAt >= 0 ? tabAt < i : std::memchr(cur, kTab, size_t(i)) != nullptr) c->recflags |= kRfTab;
       c->delimlen = delim;
       if (i > c->maxrec) c->maxrec = i;
       n = i;
