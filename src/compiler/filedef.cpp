@@ -307,11 +307,15 @@ FieldRef* recordField(StatementNode* n) {
 }
 
 // A field after FROM or INTO: a position with an optional length or range
-// end, and for FROM a quoted literal. A leading P or POS is allowed.
+// end, and for FROM a quoted literal. A leading P or POS is allowed. The
+// INTO field is read before the key operand of the same READ, so its length
+// keyword must follow its position: searched anywhere, it would take the
+// LEN of `KEY P 1 LEN 5`.
 void readRecordField(StatementNode* n, bool from) {
   matchKeyword("P,POS");
   uint32_t options = opLength | opRange | opPositionOnly | opAt;
   if (from) options |= opQuoted;
+  if (!from) options |= opLenHere;
   parseOperand(&n->op4, options);
 }
 

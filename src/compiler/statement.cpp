@@ -93,7 +93,11 @@ tk* joinPieces(tk* t) {
   for (tk* p = t;; p = p->next) {
     total += p->len;
     last = p;
-    if (p->typedText != nullptr) anyTyped = true;
+    // A substituted value without a typed copy (an environment value, a
+    // quoted value) is as it was given; the written pieces beside it keep
+    // their letters only in the line buffer, which a joined text no longer
+    // points into. Either way the joined word needs a typed copy.
+    if (p->typedText != nullptr || (p->markFlags & tk::foreign) != 0) anyTyped = true;
     if ((p->bldFlags & tk::continued) == 0 || isEnd(p->next)) break;
   }
   int len = int(total);

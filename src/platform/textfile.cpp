@@ -31,6 +31,16 @@ int readTextLine(std::FILE* s, char* dst, int max, bool* tooLong) {
     }
     if (n < max - 1) {
       dst[n++] = char(c);
+    } else if (c == '\r' && !*tooLong) {
+      // A carriage return that ends a full line is its line end, as the
+      // line feed alone would be: the line fits.
+      int d = getc(s);
+      if (d == '\n') {
+        dst[n++] = '\n';
+        return n;
+      }
+      if (d != EOF) ungetc(d, s);
+      *tooLong = true;
     } else {
       *tooLong = true;
     }

@@ -14,8 +14,10 @@ std::FILE* openTextRead(const char* nativePath);
 // Creates or truncates nativePath for writing; null with errno set on failure.
 std::FILE* openTextWrite(const char* nativePath);
 // Reads one line of s into dst: at most max - 1 characters of text, then
-// its line feed when it has one. A longer line is read to its end, the
-// surplus is dropped and *tooLong set. Returns the bytes stored; 0 at the
+// its line feed when it has one (a line of exactly max - 1 characters
+// that ends in CR LF is stored with the line feed alone, so both line ends
+// allow the same length). A longer line is read to its end, the surplus is
+// dropped and *tooLong set. Returns the bytes stored; 0 at the
 // end of the stream.
 int readTextLine(std::FILE* s, char* dst, int max, bool* tooLong);
 // Writes the directory of the running program, ending in '/', into out
