@@ -15,6 +15,7 @@
 #include "core/storage.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
+#include "file_slot.h"
 
 namespace {
 
@@ -36,20 +37,7 @@ const std::string& scratch(const char* what) {
 // The two records are made once and reset for every run, so that a long
 // fuzzing session does not grow its tracked storage.
 ffc* makeFile(fcb* f, ffc** slot, const std::string& native, uint8_t recfm, uint8_t opentype) {
-  if (*slot == nullptr) {
-    f->curffc = nullptr;
-    *slot = ffcnew(f);
-  }
-  ffc* c = *slot;
-  if (c->buf != nullptr) kelgfree(c->buf, "ffbf");
-  if (c->mfhdr != nullptr) kelgfree(c->mfhdr, "mfhdr");
-  char* dsn = c->dsn;
-  ffc* next = c->next;
-  ffc* prev = c->prev;
-  *c = ffc{};
-  c->next = next;
-  c->prev = prev;
-  c->dsn = dsn != nullptr ? dsn : static_cast<char*>(kelgcore(kDsnSize, 0, "dsn"));
+  ffc* c = fuzz::resetSlot(f, slot);
   std::strcpy(c->name, "F");
   std::snprintf(c->dsn, kDsnSize, "C:%s", native.c_str());
   for (char* p = c->dsn; *p; ++p)

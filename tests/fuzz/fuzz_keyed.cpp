@@ -17,6 +17,7 @@
 #include "core/storage.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
+#include "file_slot.h"
 
 namespace {
 
@@ -58,20 +59,7 @@ constexpr size_t kHeadSize = 6;
 // session does not grow its tracked storage.
 ffc* makeFile(fcb* f, const Variant& v) {
   static ffc* slot = nullptr;
-  if (slot == nullptr) {
-    f->curffc = nullptr;
-    slot = ffcnew(f);
-  }
-  ffc* c = slot;
-  if (c->buf != nullptr) kelgfree(c->buf, "ffbf");
-  if (c->mfhdr != nullptr) kelgfree(c->mfhdr, "mfhdr");
-  char* dsn = c->dsn;
-  ffc* next = c->next;
-  ffc* prev = c->prev;
-  *c = ffc{};
-  c->next = next;
-  c->prev = prev;
-  c->dsn = dsn != nullptr ? dsn : static_cast<char*>(kelgcore(kDsnSize, 0, "dsn"));
+  ffc* c = fuzz::resetSlot(f, &slot);
   std::strcpy(c->name, "K");
   std::snprintf(c->dsn, kDsnSize, "C:%s", scratch().c_str());
   for (char* p = c->dsn; *p; ++p)

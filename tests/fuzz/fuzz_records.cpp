@@ -18,6 +18,7 @@
 #include "core/storage.h"
 #include "fio/ffc.h"
 #include "fio/kelfio.h"
+#include "file_slot.h"
 
 namespace {
 
@@ -42,23 +43,7 @@ constexpr uint8_t kFormats[] = {kRecfmF, kRecfmV, kRecfmU, kRecfmV2, kRecfmMfv};
 // not grow over a long session.
 ffc *resetFile(fcb *f, uint8_t recfm, uint8_t opentype) {
   static ffc *slot = nullptr;
-  if (slot == nullptr) {
-    f->curffc = nullptr;
-    slot = ffcnew(f);
-  }
-  ffc *c = slot;
-  if (c->buf != nullptr)
-    kelgfree(c->buf, "ffbf");
-  if (c->mfhdr != nullptr)
-    kelgfree(c->mfhdr, "mfhdr");
-  char *dsn = c->dsn;
-  ffc *next = c->next;
-  ffc *prev = c->prev;
-  *c = ffc{};
-  c->next = next;
-  c->prev = prev;
-  c->dsn =
-      dsn != nullptr ? dsn : static_cast<char *>(kelgcore(kDsnSize, 0, "dsn"));
+  ffc *c = fuzz::resetSlot(f, &slot);
   c->recfm = recfm;
   c->opentype = opentype;
   c->dwlen = recfm == kRecfmV                            ? 4
