@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
       runOne(in.data(), in.size());
     }
   }
-  std::printf("standalone fuzz: %lu runs in %ld s\n", runs, seconds);
+  // On standard error: several targets send standard output to /dev/null.
+  std::fprintf(stderr, "standalone fuzz: %lu runs in %ld s\n", runs, seconds);
   return 0;
 }
