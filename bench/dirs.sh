@@ -24,17 +24,8 @@ files=${BENCH_FILES:-100000}
 say() { printf '%s\n' "$*" >&2; }
 
 [[ -x /usr/bin/time ]] || { say "bench: /usr/bin/time is needed (package time)"; exit 1; }
-[[ $bin = /* ]] || bin=$repo/$bin
-cache=$bin/../CMakeCache.txt
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$cache" 2>/dev/null || true)
-sanitized=$(sed -n 's/^RSF_SANITIZE:BOOL=//p' "$cache" 2>/dev/null || true)
-if [[ ! -x $bin/rsf208 || ! $build_type =~ ^(Release|RelWithDebInfo)$ || $sanitized = ON ]]; then
-  say "bench: building a Release tree in $repo/build-release"
-  cmake -S "$repo" -B "$repo/build-release" -DCMAKE_BUILD_TYPE=Release -DRSF_TESTS=OFF \
-    -DRSF_SANITIZE=OFF -DRSF_WERROR=OFF >/dev/null
-  cmake --build "$repo/build-release" -j "$(nproc)" --target rsf208 >/dev/null
-  bin=$repo/build-release/bin
-fi
+source "$here/optimised.sh"
+optimised_bin
 rsf=$bin/rsf208
 
 # Without TZ, glibc looks at /etc/localtime again for every time find
