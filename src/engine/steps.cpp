@@ -264,27 +264,38 @@ bool runReadStep(StatementNode* s, ExecResult* r) {
   return true;
 }
 
+// The bytes a WRITE step writes: its field in the record area, false when
+// the field does not lie wholly inside the area (the general path then
+// takes the statement).
+inline bool writeArea(const Step* st, unsigned char** addr, int32_t* len) {
+  const int64_t n = st->lenIsRecord ? int64_t(currentRecordLength) + st->len : st->len;
+  const int64_t p = st->pos;
+  if (n < 0 || int64_t(rsGetNative(kRsRecordAreaSize)) - p < n) return false;
+  *addr = runNative.recordAddr + p;
+  *len = int32_t(n);
+  return true;
+}
+
 bool runWriteStep(StatementNode* s, const Step* st, ExecResult* r) {
   ffc* f = static_cast<ffc*>(s->file);
   fcb* run = runNative.runFcb;
   if (f == nullptr || run == nullptr || (f->fileopts & kFoDsnName) != 0 || descriptorSkip != 0 ||
       rsGetNative(kRsWorkLen) != 0)
     return false;
-  const int64_t len = st->lenIsRecord ? int64_t(currentRecordLength) + st->len : st->len;
-  const int64_t p = st->pos;
-  if (len < 0 || int64_t(rsGetNative(kRsRecordAreaSize)) - p < len) return false;
-  unsigned char* addr = runNative.recordAddr + p;
+  unsigned char* addr;
+  int32_t len;
+  if (!writeArea(st, &addr, &len)) return false;
   ffc* const before = run->curffc;
   run->curffc = f;
   bool failed;
-  if (fioWriteInBuffer(run, addr, int32_t(len), true, &failed) == nullptr && !failed) {
+  if (fioWriteInBuffer(run, addr, len, true, &failed) == nullptr && !failed) {
     run->curffc = before;
     return false;
   }
   FieldRef* from = s->op4;
   from->posFlags &= ~kFrAbsolute;
   from->address = addr;
-  from->length = int32_t(len);
+  from->length = len;
   if (failed) {
     // A failed statement keeps its file as the current one, so that the
     // end of the run names it.
@@ -349,14 +360,13 @@ bool runPlainWrite(StatementNode* s, const Step* st) {
   if (f == nullptr || (f->fileopts & kFoDsnName) != 0 || rsGetNative(kRsWorkLen) != 0 ||
       (f->rdwopts & kRoTruncated) != 0)
     return false;
-  const int64_t len = st->lenIsRecord ? int64_t(currentRecordLength) + st->len : st->len;
-  const int64_t p = st->pos;
-  if (len < 0 || int64_t(rsGetNative(kRsRecordAreaSize)) - p < len) return false;
-  unsigned char* addr = runNative.recordAddr + p;
+  unsigned char* addr;
+  int32_t len;
+  if (!writeArea(st, &addr, &len)) return false;
   ffc* const before = run->curffc;
   run->curffc = f;
   bool failed;
-  if (fioWriteInBuffer(run, addr, int32_t(len), false, &failed) == nullptr) {
+  if (fioWriteInBuffer(run, addr, len, false, &failed) == nullptr) {
     run->curffc = before;
     return false;
   }
@@ -364,7 +374,7 @@ bool runPlainWrite(StatementNode* s, const Step* st) {
   FieldRef* from = s->op4;
   from->posFlags &= ~kFrAbsolute;
   from->address = addr;
-  from->length = int32_t(len);
+  from->length = len;
   s->flags &= static_cast<unsigned char>(~kNfTimesActive);
   program.current = after(s->nextTrue);
   return true;
