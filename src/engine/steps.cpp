@@ -6,6 +6,7 @@
 #include "core/reset.h"
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
+#include "engine/keyread.h"
 #include "engine/lendisp.h"
 #include "engine/progress.h"
 #include "engine/runloop.h"
@@ -99,9 +100,7 @@ Step makeStep(const StatementNode* n) {
                          (f->streamflags & kSfCard) == 0;
       if (!fixed && !lines) return st;
       // Keyed, positioned and addressed reads are the executor's.
-      if ((n->flags & (kNfKeyGe | kNfStartPos)) != 0 || (n->cflags & kCfKeyEqual) != 0 ||
-          (n->rflags & (kRfRba | kRfRecNo)) != 0)
-        return st;
+      if (keyedRead(n) || (n->flags & kNfStartPos) != 0) return st;
       st.kind = StepKind::Read;
       return st;
     }
