@@ -6,6 +6,7 @@
 #include "core/reset.h"
 #include "engine/condeval.h"
 #include "engine/ioexec.h"
+#include "engine/keyread.h"
 #include "engine/lendisp.h"
 #include "engine/progress.h"
 #include "engine/runloop.h"
@@ -99,9 +100,7 @@ Step makeStep(const StatementNode* n) {
                          (f->streamflags & kSfCard) == 0;
       if (!fixed && !lines) return st;
       // Keyed, positioned and addressed reads are the executor's.
-      if ((n->flags & (kNfKeyGe | kNfStartPos)) != 0 || (n->cflags & kCfKeyEqual) != 0 ||
-          (n->rflags & (kRfRba | kRfRecNo)) != 0)
-        return st;
+      if (keyedRead(n) || (n->flags & kNfStartPos) != 0) return st;
       st.kind = StepKind::Read;
       return st;
     }
@@ -264,27 +263,38 @@ bool runReadStep(StatementNode* s, ExecResult* r) {
   return true;
 }
 
+// The bytes a WRITE step writes: its field in the record area, false when
+// the field does not lie wholly inside the area (the general path then
+// takes the statement).
+inline bool writeArea(const Step* st, unsigned char** addr, int32_t* len) {
+  const int64_t n = st->lenIsRecord ? int64_t(currentRecordLength) + st->len : st->len;
+  const int64_t p = st->pos;
+  if (n < 0 || int64_t(rsGetNative(kRsRecordAreaSize)) - p < n) return false;
+  *addr = runNative.recordAddr + p;
+  *len = int32_t(n);
+  return true;
+}
+
 bool runWriteStep(StatementNode* s, const Step* st, ExecResult* r) {
   ffc* f = static_cast<ffc*>(s->file);
   fcb* run = runNative.runFcb;
   if (f == nullptr || run == nullptr || (f->fileopts & kFoDsnName) != 0 || descriptorSkip != 0 ||
       rsGetNative(kRsWorkLen) != 0)
     return false;
-  const int64_t len = st->lenIsRecord ? int64_t(currentRecordLength) + st->len : st->len;
-  const int64_t p = st->pos;
-  if (len < 0 || int64_t(rsGetNative(kRsRecordAreaSize)) - p < len) return false;
-  unsigned char* addr = runNative.recordAddr + p;
+  unsigned char* addr;
+  int32_t len;
+  if (!writeArea(st, &addr, &len)) return false;
   ffc* const before = run->curffc;
   run->curffc = f;
   bool failed;
-  if (fioWriteInBuffer(run, addr, int32_t(len), true, &failed) == nullptr && !failed) {
+  if (fioWriteInBuffer(run, addr, len, true, &failed) == nullptr && !failed) {
     run->curffc = before;
     return false;
   }
   FieldRef* from = s->op4;
   from->posFlags &= ~kFrAbsolute;
   from->address = addr;
-  from->length = int32_t(len);
+  from->length = len;
   if (failed) {
     // A failed statement keeps its file as the current one, so that the
     // end of the run names it.
@@ -349,14 +359,13 @@ bool runPlainWrite(StatementNode* s, const Step* st) {
   if (f == nullptr || (f->fileopts & kFoDsnName) != 0 || rsGetNative(kRsWorkLen) != 0 ||
       (f->rdwopts & kRoTruncated) != 0)
     return false;
-  const int64_t len = st->lenIsRecord ? int64_t(currentRecordLength) + st->len : st->len;
-  const int64_t p = st->pos;
-  if (len < 0 || int64_t(rsGetNative(kRsRecordAreaSize)) - p < len) return false;
-  unsigned char* addr = runNative.recordAddr + p;
+  unsigned char* addr;
+  int32_t len;
+  if (!writeArea(st, &addr, &len)) return false;
   ffc* const before = run->curffc;
   run->curffc = f;
   bool failed;
-  if (fioWriteInBuffer(run, addr, int32_t(len), false, &failed) == nullptr) {
+  if (fioWriteInBuffer(run, addr, len, false, &failed) == nullptr) {
     run->curffc = before;
     return false;
   }
@@ -364,7 +373,7 @@ bool runPlainWrite(StatementNode* s, const Step* st) {
   FieldRef* from = s->op4;
   from->posFlags &= ~kFrAbsolute;
   from->address = addr;
-  from->length = int32_t(len);
+  from->length = len;
   s->flags &= static_cast<unsigned char>(~kNfTimesActive);
   program.current = after(s->nextTrue);
   return true;

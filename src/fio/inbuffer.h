@@ -27,23 +27,26 @@
 
 namespace rsf {
 
-#if defined(__SSE2__)
-// Bits of the 16 bytes at p that are below 14: LF, CR and TAB are the only
-// such bytes that matter, and printable text has none.
-inline unsigned lowBytes(const unsigned char* p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(13)), v)));
-}
-
+#if defined(__SSE2__) || defined(RSF_SCAN_AVX2)
 // The first LF or CR among the bytes of mask (bit j: byte at + j), or -1;
-// a TAB met before it is noted in *tab when none was.
-inline int32_t lowHit(const unsigned char* p, int32_t at, unsigned mask, int32_t* tab) {
+// a TAB met before it is noted in *tab when none was. Serves the 16- and
+// the 32-byte scan alike.
+inline int32_t lowHit(const unsigned char* p, int32_t at, uint32_t mask, int32_t* tab) {
   for (; mask != 0; mask &= mask - 1) {
     const int32_t k = at + __builtin_ctz(mask);
     if (p[k] == 10 || p[k] == 13) return k;
     if (p[k] == 9 && *tab < 0) *tab = k;
   }
   return -1;
+}
+#endif
+
+#if defined(__SSE2__)
+// Bits of the 16 bytes at p that are below 14: LF, CR and TAB are the only
+// such bytes that matter, and printable text has none.
+inline unsigned lowBytes(const unsigned char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(13)), v)));
 }
 #endif
 
@@ -60,17 +63,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i lowBytesWide(const
   return _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(13)), v);
 }
 
-// The first LF or CR among the bytes of mask (bit j: byte at + j), or -1;
-// a TAB met before it is noted in *tab when none was.
-inline int32_t lowHitWide(const unsigned char* p, int32_t at, uint32_t mask, int32_t* tab) {
-  for (; mask != 0; mask &= mask - 1) {
-    const int32_t k = at + __builtin_ctz(mask);
-    if (p[k] == 10 || p[k] == 13) return k;
-    if (p[k] == 9 && *tab < 0) *tab = k;
-  }
-  return -1;
-}
-
 // lineEndScan in 32-byte vectors, for n of 32 and more.
 __attribute__((target("avx2"), noinline)) inline int32_t lineEndScanWide(const unsigned char* p, int32_t n,
                                                                         int32_t* tab) {
@@ -80,11 +72,11 @@ __attribute__((target("avx2"), noinline)) inline int32_t lineEndScanWide(const u
     const __m256i a = lowBytesWide(p + i);
     const __m256i b = lowBytesWide(p + i + 32);
     if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) continue;
-    if (const int32_t k = lowHitWide(p, i, uint32_t(_mm256_movemask_epi8(a)), &t); k >= 0) {
+    if (const int32_t k = lowHit(p, i, uint32_t(_mm256_movemask_epi8(a)), &t); k >= 0) {
       *tab = t >= 0 ? t : k;
       return k;
     }
-    if (const int32_t k = lowHitWide(p, i + 32, uint32_t(_mm256_movemask_epi8(b)), &t); k >= 0) {
+    if (const int32_t k = lowHit(p, i + 32, uint32_t(_mm256_movemask_epi8(b)), &t); k >= 0) {
       *tab = t >= 0 ? t : k;
       return k;
     }
@@ -94,7 +86,7 @@ __attribute__((target("avx2"), noinline)) inline int32_t lineEndScanWide(const u
     // masked off.
     const int32_t at = i + 32 <= n ? i : n - 32;
     const uint32_t m = uint32_t(_mm256_movemask_epi8(lowBytesWide(p + at))) & (~0u << (i - at));
-    if (const int32_t k = lowHitWide(p, at, m, &t); k >= 0) {
+    if (const int32_t k = lowHit(p, at, m, &t); k >= 0) {
       *tab = t >= 0 ? t : k;
       return k;
     }
