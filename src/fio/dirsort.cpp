@@ -19,6 +19,8 @@ int direntrycmp(const ffc* a, const ffc* b, char t) {
   switch (t) {
     case 'S':
       if (a->filesize != b->filesize) return a->filesize > b->filesize ? -1 : 1;
+      [[fallthrough]];  // equal sizes order as N does
+    case 'N':
       if ((c = text(a->fnx, b->fnx)) != 0) return c;
       if ((c = text(a->ext, b->ext)) != 0) return c;
       return text(a->pth, b->pth);
@@ -26,17 +28,11 @@ int direntrycmp(const ffc* a, const ffc* b, char t) {
       if ((c = text(a->pth, b->pth)) != 0) return c;
       if ((c = text(a->ext, b->ext)) != 0) return c;
       return text(a->fnx, b->fnx);
-    case 'E':
-      if ((c = text(a->ext, b->ext)) != 0) return c;
-      if ((c = text(a->fnx, b->fnx)) != 0) return c;
-      return text(a->pth, b->pth);
-    case 'N':
-      if ((c = text(a->fnx, b->fnx)) != 0) return c;
-      if ((c = text(a->ext, b->ext)) != 0) return c;
-      return text(a->pth, b->pth);
     case 'D':
       // The stamps order like the times they show; newest first.
       if ((c = std::strcmp(a->stamp, b->stamp)) != 0) return -c;
+      [[fallthrough]];  // equal stamps order as E does
+    case 'E':
       if ((c = text(a->ext, b->ext)) != 0) return c;
       if ((c = text(a->fnx, b->fnx)) != 0) return c;
       return text(a->pth, b->pth);

@@ -198,12 +198,10 @@ void insertVolume(VolAnchor* a, VolRec* v) {
 
 // Base name, extension and their 8- and 3-character forms of an entry name.
 void fillNames(ffc* e, const char* name, std::size_t len) {
-  const char* dot = static_cast<const char*>(std::memchr(name + 1, '.', len > 0 ? len - 1 : 0));
   // The last '.' that is not the first character splits off the extension.
-  if (dot != nullptr) {
-    const char* d = name + len;
-    while (d > name + 1 && d[-1] != '.') --d;
-    dot = d - 1;
+  const char* dot = nullptr;
+  for (std::size_t i = len; i > 1 && dot == nullptr; --i) {
+    if (name[i - 1] == '.') dot = name + i - 1;
   }
   std::size_t baseLen = dot != nullptr ? std::size_t(dot - name) : len;
   const char* ext = dot != nullptr ? dot + 1 : "";
