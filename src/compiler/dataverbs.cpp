@@ -65,15 +65,20 @@ const bool dataVerbsReset = registerReset(Layer::Compiler, resetDataVerbs);
 
 enum Table { kUpper = 0, kLower = 1, kPrint = 2, kToAscii = 3, kToEbcdic = 4 };
 
-void builtinTable(FieldRef* f, Table which) {
-  makeTables();
+// A 256-byte translation table as the operand a translation reads.
+void tableOperand(FieldRef* f, unsigned char* table) {
   f->posKind = kPosAbsolute;
   f->posFlags = kFrAbsolute;
-  f->address = tables[which];
+  f->address = table;
   f->lenKind = kLenConst;
   f->lenValue = 256;
   f->length = 256;
   f->dataType = kTypeChar;
+}
+
+void builtinTable(FieldRef* f, Table which) {
+  makeTables();
+  tableOperand(f, tables[which]);
 }
 
 bool hasLength(const FieldRef* f) { return f != nullptr && f->lenKind != kLenNone; }
@@ -356,14 +361,7 @@ int stringPair(StatementNode* n) {
   pairTables.push_back(table);
   for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i);
   for (int32_t k = len - 1; k >= 0; --k) table[from[k]] = to[k];
-  FieldRef* lit = fieldAlloc(&n->op4);
-  lit->posKind = kPosAbsolute;
-  lit->posFlags = kFrAbsolute;
-  lit->address = table;
-  lit->lenKind = kLenConst;
-  lit->lenValue = 256;
-  lit->length = 256;
-  lit->dataType = kTypeChar;
+  tableOperand(fieldAlloc(&n->op4), table);
   return pendingError();
 }
 

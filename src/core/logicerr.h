@@ -5,7 +5,6 @@
 // below.
 #pragma once
 #include <cstdint>
-#include "core/logicerr.h"
 
 namespace rsf {
 

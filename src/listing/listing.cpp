@@ -105,8 +105,6 @@ int headerWidth() { return std::clamp(lst.pageWidth, 60, kMaxHeaderWidth); }
 bool toListing() { return (lst.dest & kDestListing) != 0; }
 bool isRecordType(int t) { return t >= kPtRecN; }
 
-[[noreturn]] void fatal(int status) { endProcess(status); }
-
 // The print statement being executed, if the current statement is one.
 StatementNode* printStatement() {
   StatementNode* s = program.current;
@@ -119,7 +117,7 @@ void writeRaw(const char* data, std::size_t n) {
   if (lstOnStream) progressClear();
   if (listfileWrite(lstFd, data, n) != n) {
     std::fprintf(diag(), "Write %s failed.\n", lstNameUsed);
-    fatal(77);
+    endProcess(77);
   }
 }
 
@@ -278,7 +276,7 @@ OpenState ensureOpen() {
   }
   if (lstFd < 0) {
     std::fprintf(diag(), "Open %s failed.\n", name);
-    fatal(1);
+    endProcess(1);
   }
   lst.linesLeft = 0;
   return kJustOpened;
@@ -616,7 +614,7 @@ void lstprint(const void* data, int type, int32_t value) {
       break;
     default:
       std::fprintf(diag(), "Print Type 0x%x invalid.\n", unsigned(type));
-      fatal(5);
+      endProcess(5);
   }
   if (toListing()) lst.lastType = static_cast<unsigned char>(type);
   updateCounters();
